@@ -112,10 +112,7 @@ std::optional<Bytes> Archive(Files& files, const ExportProgress& progress, std::
                 const std::size_t count = std::min(kSliceSize, data.size() - offset);
                 compressor.Put(data.data() + offset, count);
                 done += count;
-                if (progress) {
-                    progress(step, done, *total);
-                }
-                if (sink->Overflowed()) {
+                if (!ReportProgress(progress, step, done, *total) || sink->Overflowed()) {
                     return std::nullopt;
                 }
             }
@@ -124,8 +121,8 @@ std::optional<Bytes> Archive(Files& files, const ExportProgress& progress, std::
             }
         }
         compressor.Finish();
-        if (progress) {
-            progress(step, *total, *total);
+        if (!ReportProgress(progress, step, *total, *total)) {
+            return std::nullopt;
         }
         return sink->Take(kContainerRoom);
     } catch (const std::exception&) {

@@ -32,8 +32,8 @@ bool WriteMachineBundle(const std::wstring& documentPath, const std::wstring& ou
             return false;
         }
         const std::wstring target = BundleOutputPath(outputPath, names.machineName);
-        if (progress) {
-            progress("writing", 0, 0);
+        if (!ReportProgress(progress, "writing", 0, 0)) {
+            return Fail(failure, kExportCancelled);
         }
         if (!WriteFileReplacing(target, *bundle)) {
             return Fail(failure, "cannot write " + WideToUtf8(target));

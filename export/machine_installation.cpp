@@ -70,8 +70,8 @@ bool InstallMachine(const std::wstring& documentPath, const std::wstring& target
         if (!CreateFolderTree(machineFolder)) {
             return Fail(failure, "cannot create the folder " + WideToUtf8(machineFolder));
         }
-        if (progress) {
-            progress("writing", 0, 0);
+        if (!ReportProgress(progress, "writing", 0, 0)) {
+            return Fail(failure, kExportCancelled);
         }
         return WriteInto(machineFolder, machineFile, prepared.machinePayload, failure) &&
                WriteInto(machineFolder, configurationFile, prepared.configurationPayload, failure) &&

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "framewright_api.h"
+#include "editor_library_api.h"
 
 // What the editor is started with.
 struct EditorLaunch {

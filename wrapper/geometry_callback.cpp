@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "file_dialog.h"
-#include "framewright_api.h"
+#include "editor_library_api.h"
 #include "geometry_pipe_client.h"
 #include "program_state.h"
 #include "text_encoding.h"

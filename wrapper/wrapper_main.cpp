@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "command_line.h"
+#include "wrapper_options.h"
 #include "editor_library.h"
 #include "export_callback.h"
 #include "geometry_callback.h"

@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "command_line.h"
+#include "console_arguments.h"
 #include "file_set.h"
 
 // The absolute form of a path given on the command line, so that names derived

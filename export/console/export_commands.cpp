@@ -80,6 +80,7 @@ bool RunWithProgress(const std::wstring& subject, const std::wstring& verb, cons
         done = exportMachine(
             [&progress](std::string_view step, std::uint64_t bytes, std::uint64_t total) {
                 progress.Update(step, bytes, total);
+                return true;
             },
             failure);
     }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
+#include "console_arguments.h"
 #include "commands.h"
 #include "console_output.h"
 #include "run_statistics.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "framewright_api.h"
+#include "framewright_standin_api.h"
 
 // What the host handed over before running the editor.
 struct EditorSession {

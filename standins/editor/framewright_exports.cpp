@@ -6,7 +6,7 @@
 
 #include "call_log.h"
 #include "editor_session.h"
-#include "framewright_api.h"
+#include "framewright_standin_api.h"
 #include "framewright_environment.h"
 #include "machine_list_window.h"
 #include "script_runner.h"

@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "file_bytes.h"
-#include "stl_path_list.h"
+#include "stl_path_list_reader.h"
 #include "text_encoding.h"
-#include "user_configuration.h"
+#include "editor_user_configuration.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "framewright_api.h"
+#include "framewright_standin_api.h"
 
 // The geometry the host answered, and whether it ended the text within the
 // buffer it was given (an unterminated answer holds no usable text).

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framewright_api.h"
+#include "framewright_standin_api.h"
 #include "framewright_log_format.h"
 #include "build_tree.h"
 #include "scratch_folder.h"

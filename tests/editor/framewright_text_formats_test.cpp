@@ -4,7 +4,7 @@
 
 #include "editor_script.h"
 #include "framewright_log_format.h"
-#include "stl_path_list.h"
+#include "stl_path_list_reader.h"
 
 namespace {
 

@@ -127,12 +127,24 @@ TEST(ArchiveFileSet, ReportsProgressUpToTheTotal)
             lastDone = done;
             lastTotal = total;
             ++calls;
+            return true;
         },
         "packing");
     ASSERT_TRUE(archive);
     EXPECT_GE(calls, 3);
     EXPECT_EQ(lastDone, lastTotal);
     EXPECT_EQ(lastTotal, 9u + 5u + (10u << 20));
+}
+
+TEST(ArchiveFileSet, StopsWhenProgressAsksToCancel)
+{
+    FileSet files;
+    files["a.stl"] = Bytes(20u << 20, 7);
+    int calls = 0;
+    const auto archive = ArchiveFileSet(
+        files, [&](std::string_view, std::uint64_t, std::uint64_t) { return ++calls < 2; }, "packing");
+    EXPECT_FALSE(archive);
+    EXPECT_EQ(calls, 2);
 }
 
 // The 32-bit lengths cannot describe more; the limit is lowered to test it.

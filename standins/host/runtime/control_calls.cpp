@@ -5,7 +5,7 @@
 #include "drawing_json.h"
 #include "host_database.h"
 #include "text_encoding.h"
-#include "whole_file.h"
+#include "runtime_file_bytes.h"
 
 using standin::HostDatabase;
 

@@ -9,7 +9,7 @@
 #include "host_database.h"
 #include "pick_script.h"
 #include "selection_dialog.h"
-#include "whole_file.h"
+#include "runtime_file_bytes.h"
 
 namespace standin {
 

@@ -1,4 +1,4 @@
-#include "stl_path_list.h"
+#include "stl_path_list_reader.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "console_arguments.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "user_configuration.h"
+#include "editor_user_configuration.h"
 
 #include <windows.h>
 

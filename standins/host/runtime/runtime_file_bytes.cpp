@@ -1,4 +1,4 @@
-#include "whole_file.h"
+#include "runtime_file_bytes.h"
 
 #include <cstdio>
 

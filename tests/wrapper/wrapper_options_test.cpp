@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "command_line.h"
+#include "wrapper_options.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "wrapper_options.h"
 
 #include <cerrno>
 #include <climits>
