@@ -129,3 +129,25 @@ std::string Gunzip(std::span<const std::uint8_t> archive)
                                   new CryptoPP::Gunzip(new CryptoPP::StringSink(content)));
     return content;
 }
+
+Bytes ArchiveOfZeros(const std::string& name, std::uint32_t zeros)
+{
+    std::string archive;
+    CryptoPP::Gzip gzip(new CryptoPP::StringSink(archive), CryptoPP::Gzip::MAX_DEFLATE_LEVEL);
+    std::uint8_t header[8];
+    const std::uint64_t recordLength = 9 + name.size() + std::uint64_t{zeros};
+    for (int i = 0; i < 4; ++i) {
+        header[i] = static_cast<std::uint8_t>(recordLength >> (8 * i));
+        header[4 + i] = static_cast<std::uint8_t>(name.size() >> (8 * i));
+    }
+    gzip.Put(header, sizeof(header));
+    gzip.Put(reinterpret_cast<const std::uint8_t*>(name.c_str()), name.size() + 1);
+    const Bytes piece(1 << 20, 0);
+    for (std::uint64_t left = zeros; left > 0;) {
+        const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size()));
+        gzip.Put(piece.data(), size);
+        left -= size;
+    }
+    gzip.MessageEnd();
+    return ToBytes(archive);
+}

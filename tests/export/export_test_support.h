@@ -46,5 +46,9 @@ CryptoPP::RSAFunction BuildPublicKey();
 // does not verify with the build's public key.
 std::map<std::string, std::string> OpenSignedFile(std::span<const std::uint8_t> container);
 
+// A file set archive of one entry `name` holding `zeros` zero bytes, deflated
+// as hard as gzip can (about a thousand to one), made without holding them.
+Bytes ArchiveOfZeros(const std::string& name, std::uint32_t zeros);
+
 // Decompresses with Crypto++'s own Gunzip, independent of the archive reader.
 std::string Gunzip(std::span<const std::uint8_t> archive);

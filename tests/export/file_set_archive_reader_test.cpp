@@ -8,6 +8,7 @@
 #include "file_set_archive.h"
 #include "file_set_archive_reader.h"
 #include "little_endian.h"
+#include "peak_memory.h"
 
 namespace {
 
@@ -54,11 +55,113 @@ struct MalformedCase {
 
 class MalformedArchiveTest : public testing::TestWithParam<MalformedCase> {};
 
+// Counts what it hears and keeps nothing.
+class CountingReceiver final : public ArchiveEntryReceiver {
+public:
+    bool BeginEntry(const std::string& name, std::uint64_t length, std::string&) override
+    {
+        names += name + ":" + std::to_string(length) + ";";
+        return true;
+    }
+    bool EntryBytes(std::span<const std::uint8_t> bytes, std::string&) override
+    {
+        this->bytes += bytes.size();
+        return true;
+    }
+    bool EndEntry(std::string&) override { return true; }
+
+    std::string names;
+    std::uint64_t bytes = 0;
+};
+
+// Feeds the archive one byte at a time: the record parser must not depend on
+// where the pieces of decompressed content happen to end.
+bool ReadsByteByByte(const Bytes& archive, CountingReceiver& receiver, std::string& error)
+{
+    DecompressionAllowance allowance = DecompressionAllowance::ForInput(archive.size());
+    FileSetArchiveStream stream(receiver, allowance);
+    for (const std::uint8_t byte : archive) {
+        if (!stream.Put(std::span<const std::uint8_t>(&byte, 1))) {
+            error = stream.Error();
+            return false;
+        }
+    }
+    if (!stream.Finish()) {
+        error = stream.Error();
+        return false;
+    }
+    return true;
+}
+
+TEST(FileSetArchiveReader, ReadsTheSameInPiecesOfAnySize)
+{
+    FileSet files;
+    files["a"] = {};
+    files["b\\c.stl"] = Bytes(70000, 7);
+    files["d"] = ToBytes("x");
+    const std::optional<Bytes> archive = ArchiveFileSet(files);
+    ASSERT_TRUE(archive);
+    CountingReceiver receiver;
+    std::string error;
+    ASSERT_TRUE(ReadsByteByByte(*archive, receiver, error)) << error;
+    EXPECT_EQ(receiver.names, "a:0;b\\c.stl:70000;d:1;");
+    EXPECT_EQ(receiver.bytes, 70001u);
+}
+
 TEST_P(MalformedArchiveTest, IsRefusedWithAReason)
 {
     std::string error;
     EXPECT_FALSE(ExtractFileSetArchive(GetParam().archive, error));
     EXPECT_FALSE(error.empty());
+    CountingReceiver receiver;
+    std::string pieceError;
+    EXPECT_FALSE(ReadsByteByByte(GetParam().archive, receiver, pieceError));
+    EXPECT_EQ(pieceError, error);
+}
+
+TEST(DecompressionAllowance, GrowsWithTheFileBetweenAFloorAndACeiling)
+{
+    EXPECT_EQ(DecompressionAllowance::ForInput(0).Limit(), kDecompressionFloor);
+    EXPECT_EQ(DecompressionAllowance::ForInput(1000).Limit(), kDecompressionFloor);
+    EXPECT_EQ(DecompressionAllowance::ForInput(std::uint64_t{10} << 20).Limit(), kMaxDecompressionRatio * (10 << 20));
+    EXPECT_EQ(DecompressionAllowance::ForInput(std::uint64_t{1} << 30).Limit(), kMaxDecompressedLength);
+    EXPECT_EQ(DecompressionAllowance::ForInput(~std::uint64_t{0}).Limit(), kMaxDecompressedLength);
+    DecompressionAllowance allowance(10);
+    EXPECT_TRUE(allowance.Take(6));
+    EXPECT_FALSE(allowance.Take(5));
+    EXPECT_TRUE(allowance.Take(4));
+    EXPECT_EQ(allowance.Used(), 10u);
+}
+
+// An archive of a few tens of kilobytes that decompresses to far more than its
+// allowance is refused once the allowance is used up; a large entry within it
+// streams through in pieces. Neither is ever held whole.
+TEST(FileSetArchiveReader, RefusesADecompressionBombWithBoundedMemory)
+{
+    const std::uint32_t withinFloor = 60u << 20;
+    const std::uint32_t beyondFloor = 100u << 20;
+    const Bytes large = ArchiveOfZeros("large.stl", withinFloor);
+    const Bytes bomb = ArchiveOfZeros("bomb.stl", beyondFloor);
+    ASSERT_LT(bomb.size(), 300u * 1024);
+
+    const std::uint64_t before = PeakResidentBytes();
+    CountingReceiver receiver;
+    DecompressionAllowance allowance = DecompressionAllowance::ForInput(large.size());
+    std::string error;
+    EXPECT_TRUE(ReadFileSetArchive(large, receiver, allowance, error)) << error;
+    EXPECT_EQ(receiver.bytes, withinFloor);
+
+    CountingReceiver bombed;
+    DecompressionAllowance bombAllowance = DecompressionAllowance::ForInput(bomb.size());
+    FileSetArchiveStream stream(bombed, bombAllowance);
+    EXPECT_FALSE(stream.Put(bomb));
+    EXPECT_NE(stream.Error().find("decompression bomb"), std::string::npos) << stream.Error();
+    EXPECT_LE(bombed.bytes, kDecompressionFloor);
+    EXPECT_LE(stream.PeakPendingContent(), kMaxPendingContent);
+    const std::uint64_t after = PeakResidentBytes();
+    if (before > 0) {
+        EXPECT_LT(after - before, std::uint64_t{32} << 20) << "the reader held content";
+    }
 }
 
 Bytes Good() { return GzipOf(RawRecord(12, 2, std::string("ab\0x", 4))); }
@@ -95,6 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
                     MalformedCase{"CutInsideTheHeader", GzipOf(RawRecord(12, 2, std::string("ab\0x", 4)) + "\1\0")},
                     MalformedCase{"OutOfOrder", GzipOf(RawRecord(11, 1, std::string("b\0x", 3)) +
                                                        RawRecord(11, 1, std::string("a\0x", 3)))},
+                    MalformedCase{"NameLongerThanAnyPath",
+                                  GzipOf(RawRecord(10 + kMaxEntryNameLength, kMaxEntryNameLength + 1,
+                                                   std::string(kMaxEntryNameLength + 1, 'n') + '\0'))},
                     MalformedCase{"Repeated", GzipOf(RawRecord(11, 1, std::string("a\0x", 3)) +
                                                      RawRecord(11, 1, std::string("a\0y", 3)))}),
     [](const auto& info) { return std::string(info.param.label); });

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cryptopp/rsa.h>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+// Signed payloads inside signed payloads are inspected this many containers
+// deep (the file, its payloads and theirs); deeper ones are listed only.
+inline constexpr int kMaxInspectionNesting = 3;
+
+struct InspectionResult {
+    int problems = 0;
+    int signatures = 0;
+};
+
+// One line of the inspection: its indentation depth, its text, and whether it
+// reports a problem.
+using InspectionLine = std::function<void(int depth, const std::string& text, bool problem)>;
+
+// Checks a signed file down into its payloads: container layout, signature,
+// archive and entries, and the signed payloads among the entries (names ending
+// in ".TorlaSim" or ".TorlaSimCfg"). Nested payloads are read as they are
+// decompressed, never held whole, so memory stays within a fixed amount beside
+// the file itself; all archives together may decompress to no more than the
+// file's DecompressionAllowance.
+InspectionResult InspectSignedFile(std::span<const std::uint8_t> file, const CryptoPP::RSAFunction& publicKey,
+                                   const InspectionLine& line, int depth = 0);

@@ -1,0 +1,14 @@
+#include "peak_memory.h"
+
+#include <windows.h>
+#include <psapi.h>
+
+std::uint64_t PeakResidentBytes()
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters))) {
+        return 0;
+    }
+    return counters.PeakWorkingSetSize;
+}
