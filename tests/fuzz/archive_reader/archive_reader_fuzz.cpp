@@ -1,0 +1,74 @@
+// Any bytes as a file set archive: read whole and in odd pieces, the reader
+// gives the same answer, holds no more than its bound, and what it accepts has
+// names in strict ascending order and lengths that add up.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "file_set_archive_reader.h"
+#include "fuzz_expectation.h"
+
+namespace {
+
+class Recorder final : public ArchiveEntryReceiver {
+public:
+    bool BeginEntry(const std::string& name, std::uint64_t length, std::string&) override
+    {
+        FUZZ_EXPECT(names.empty() || previous < name);
+        FUZZ_EXPECT(expected == 0);
+        previous = name;
+        names += name + '\n' + std::to_string(length) + '\n';
+        expected = length;
+        return true;
+    }
+    bool EntryBytes(std::span<const std::uint8_t> bytes, std::string&) override
+    {
+        FUZZ_EXPECT(!bytes.empty() && bytes.size() <= expected);
+        expected -= bytes.size();
+        // Cheap enough for entries of many megabytes: the pieces' ends, in order.
+        sum = (sum * 31 + bytes.front()) * 31 + bytes.back();
+        return true;
+    }
+    bool EndEntry(std::string&) override
+    {
+        FUZZ_EXPECT(expected == 0);
+        return true;
+    }
+
+    std::string previous;
+    std::string names;
+    std::uint64_t expected = 0;
+    std::uint64_t sum = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::span<const std::uint8_t> archive(data, size);
+    Recorder whole;
+    DecompressionAllowance allowance = DecompressionAllowance::ForInput(size);
+    FileSetArchiveStream stream(whole, allowance);
+    const bool good = stream.Put(archive) && stream.Finish();
+    FUZZ_EXPECT(stream.PeakPendingContent() <= kMaxPendingContent);
+    FUZZ_EXPECT(good || !stream.Error().empty());
+
+    // Pieces whose sizes come from the input itself.
+    Recorder pieces;
+    DecompressionAllowance pieceAllowance = DecompressionAllowance::ForInput(size);
+    FileSetArchiveStream pieceStream(pieces, pieceAllowance);
+    bool pieceGood = true;
+    for (std::size_t at = 0; at < size && pieceGood;) {
+        const std::size_t piece = std::min<std::size_t>(size - at, 1 + data[at] % 97);
+        pieceGood = pieceStream.Put(archive.subspan(at, piece));
+        at += piece;
+    }
+    pieceGood = pieceGood && pieceStream.Finish();
+    FUZZ_EXPECT(pieceGood == good);
+    FUZZ_EXPECT(pieceStream.Error() == stream.Error());
+    if (good) {
+        FUZZ_EXPECT(pieces.names == whole.names);
+        FUZZ_EXPECT(stream.ContentLength() <= allowance.Limit());
+    }
+    return 0;
+}

@@ -1,0 +1,103 @@
+// The writer and the readers live apart (ArchiveFileSet and SignPayload write;
+// the container parser, the archive stream and the inspection read): any file
+// set the writer writes, the readers read back exactly, verified.
+//
+// Input: entries separated by a zero byte, each "name" or "name=data"; a name
+// given twice keeps its last data, as in a FileSet.
+#include <cryptopp/osrng.h>
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "file_set_archive.h"
+#include "file_set_archive_reader.h"
+#include "fuzz_expectation.h"
+#include "signed_container.h"
+#include "signed_container_reader.h"
+#include "signed_file_inspection.h"
+#include "signing_key.h"
+
+namespace {
+
+FileSet FileSetOf(std::string_view input)
+{
+    FileSet files;
+    while (!input.empty()) {
+        const std::string_view item = input.substr(0, input.find('\0'));
+        input.remove_prefix(std::min(input.size(), item.size() + 1));
+        const size_t equals = item.find('=');
+        const std::string_view name = item.substr(0, equals);
+        const std::string_view bytes = equals == std::string_view::npos ? std::string_view() : item.substr(equals + 1);
+        files[std::string(name)] = Bytes(bytes.begin(), bytes.end());
+    }
+    return files;
+}
+
+class Collector final : public ArchiveEntryReceiver {
+public:
+    bool BeginEntry(const std::string& name, std::uint64_t length, std::string&) override
+    {
+        current = &read[name];
+        current->reserve(static_cast<std::size_t>(length));
+        return true;
+    }
+    bool EntryBytes(std::span<const std::uint8_t> bytes, std::string&) override
+    {
+        current->insert(current->end(), bytes.begin(), bytes.end());
+        return true;
+    }
+    bool EndEntry(std::string&) override { return true; }
+
+    FileSet read;
+    Bytes* current = nullptr;
+};
+
+struct Keys {
+    CryptoPP::InvertibleRSAFunction signing;
+    CryptoPP::RSAFunction verification;
+};
+
+const Keys& BuildKeys()
+{
+    static const Keys keys = [] {
+        Keys k;
+        FUZZ_EXPECT(LoadSigningKey(k.signing));
+        FUZZ_EXPECT(LoadVerificationKey(k.verification));
+        return k;
+    }();
+    return keys;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const Keys& keys = BuildKeys();
+    static CryptoPP::AutoSeededRandomPool random;
+    const FileSet files = FileSetOf(std::string_view(reinterpret_cast<const char*>(data), size));
+
+    const std::optional<Bytes> archive = ArchiveFileSet(files);
+    FUZZ_EXPECT(archive.has_value());
+    Collector collector;
+    DecompressionAllowance allowance = DecompressionAllowance::ForInput(archive->size());
+    std::string error;
+    FUZZ_EXPECT(ReadFileSetArchive(*archive, collector, allowance, error));
+    FUZZ_EXPECT(collector.read == files);
+
+    // Signing is slow with the build's key: only for every few inputs.
+    if (size % 8 == 0) {
+        const std::optional<Bytes> container = SignPayload(keys.signing, random, std::span<const std::uint8_t>(*archive));
+        FUZZ_EXPECT(container.has_value());
+        const std::optional<SignedContainerView> view = ParseSignedContainer(*container, error);
+        FUZZ_EXPECT(view.has_value());
+        FUZZ_EXPECT(std::equal(view->data.begin(), view->data.end(), archive->begin(), archive->end()));
+        FUZZ_EXPECT(VerifyContainerSignature(keys.verification, *view));
+        const InspectionResult result =
+            InspectSignedFile(*container, keys.verification, [](int, const std::string&, bool) {});
+        FUZZ_EXPECT(result.problems == 0 && result.signatures == 1);
+    }
+    return 0;
+}
