@@ -10,6 +10,7 @@
 
 #include <cryptopp/rsa.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>

@@ -107,4 +107,25 @@ TEST_F(QuilraInstallationTest, ConfigurationFileBesideTheProgramOrInTheFolder)
     EXPECT_EQ(fromProgram.machineCfgDir, L"E:\\M\\");
 }
 
+// Fifty-two lines that double the root (or repeat APPDATA and the root into
+// it), as start-up reads them: the values that grow past any path are
+// skipped, so the defaults stand and nothing grows.
+TEST_F(QuilraInstallationTest, AConfigurationFileThatDoublesTheRootLeavesTheDefaults)
+{
+    std::string doubling;
+    for (int line = 0; line < 26; ++line) {
+        doubling += "ROOTDIR=%ROOTDIR%%ROOTDIR%\r\nROOTDIR=%APPDATA%%ROOTDIR%%APPDATA%%ROOTDIR%\r\n";
+    }
+    const std::wstring folder = MakeInstallation(L"Q");
+    tree_.WriteFile(L"Q\\TorlaQuilra\\ConfigPaths.cfg", doubling);
+    user_.SetStringIn(L"Torla 2026", L"InstallPath", folder);
+    const ConfigPaths paths = LoadConfigPaths(2022, 2029, places_);
+    const std::wstring root = tree_ / L"Roaming\\Torla 2026\\TorlaQuilra";
+    EXPECT_EQ(paths.installPath, Program(folder));
+    EXPECT_EQ(paths.machineCfgDir, root + L"\\MachineCfg\\");
+    EXPECT_EQ(paths.typesDir, root + L"\\Types\\");
+    EXPECT_EQ(paths.cfgDir, root + L"\\Cfg\\");
+    EXPECT_EQ(paths.dataDir, root + L"\\Data\\");
+}
+
 } // namespace

@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""Checks that rigsmith.exe inspect and unpack, under Wine, refuse files that
+decompress far beyond their size (payloads nested in payloads as well), with
+their memory bounded, and that unpack leaves the folder as it was when a file
+turns out bad after its first entries. The files are made here with Python's
+zlib; their signatures are not real (inspect reports that, unpack is run with
+--unverified)."""
+
+import argparse
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import zlib
+
+ARGS = None
+# Far below what the files would decompress to (100 MB and more), far above
+# what Wine and the program need to start.
+PEAK_MEMORY_BOUND = 400 * 1024 * 1024
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def rigsmith(*args):
+    done = subprocess.run([ARGS.wine_run, ARGS.prefix, ARGS.rigsmith, *args], capture_output=True,
+                          env=dict(os.environ, LC_ALL="C.UTF-8"), timeout=240)
+    return done.returncode, done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace")
+
+
+def peak_working_set(err):
+    found = re.search(r"peak working set (\d+) bytes", err)
+    assert found, "no statistics in: " + err
+    return int(found.group(1))
+
+
+def record(name, data):
+    return struct.pack("<II", 9 + len(name) + len(data), len(name)) + name + b"\0" + data
+
+
+def gzip_of(content):
+    compressor = zlib.compressobj(9, zlib.DEFLATED, 31)
+    return compressor.compress(content) + compressor.flush()
+
+
+def gzip_of_zeros(name, count):
+    """One record of `count` zero bytes, deflated a thousand to one, never held whole."""
+    compressor = zlib.compressobj(9, zlib.DEFLATED, 31)
+    parts = [compressor.compress(struct.pack("<II", 9 + len(name) + count, len(name)) + name + b"\0")]
+    piece = bytes(1 << 20)
+    for _ in range(count >> 20):
+        parts.append(compressor.compress(piece))
+    parts.append(compressor.flush())
+    return b"".join(parts)
+
+
+def container(data):
+    signature = b"\x01" * 768
+    return struct.pack("<III", 0, len(signature), len(data)) + signature + data
+
+
+class DecompressionBombs(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="rigsmith-bombs-")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def write(self, name, data):
+        path = os.path.join(self.work, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def test_inspect_refuses_payloads_nested_into_a_bomb(self):
+        inner = container(gzip_of_zeros(b"bomb.stl", 512 << 20))
+        middle = container(gzip_of(record(b"b.TorlaSim", inner)))
+        nested = container(gzip_of(record(b"a.TorlaSim", middle)))
+        self.assertLess(len(nested), 4000)
+        path = self.write("nested.TorlaSimBundle", nested)
+        code, out, err = rigsmith("inspect", windows_path(path), "--stats")
+        self.assertEqual(code, 1, out + err)
+        self.assertIn("archive refused: it decompresses to more than 67108864 bytes", out)
+        self.assertIn("decompression bomb", out)
+        self.assertLess(peak_working_set(err), PEAK_MEMORY_BOUND, err)
+
+    def test_unpack_refuses_a_bomb_and_writes_nothing(self):
+        bomb = container(gzip_of_zeros(b"bomb.stl", 1600 << 20))
+        self.assertLess(len(bomb), 2 << 20)
+        path = self.write("bomb.TorlaSim", bomb)
+        target = os.path.join(self.work, "bomb-target")
+        os.makedirs(target)
+        code, out, err = rigsmith("unpack", windows_path(path), windows_path(target), "--unverified", "--stats")
+        self.assertEqual(code, 1, out + err)
+        self.assertIn("decompression bomb", err)
+        self.assertEqual(os.listdir(target), [])
+        self.assertLess(peak_working_set(err), PEAK_MEMORY_BOUND, err)
+
+    def test_unpack_leaves_the_folder_as_it_was_when_the_end_is_bad(self):
+        archive = bytearray(gzip_of(record(b"a.txt", b"new a") + record(b"keep.txt", b"new keep") +
+                                    record(b"z.txt", b"new z")))
+        archive[-8] ^= 0x01  # the checksum, read only after every entry
+        path = self.write("late-fault.TorlaSim", container(bytes(archive)))
+        target = os.path.join(self.work, "late-target")
+        os.makedirs(target)
+        with open(os.path.join(target, "keep.txt"), "wb") as f:
+            f.write(b"old keep")
+        code, out, err = rigsmith("unpack", windows_path(path), windows_path(target), "--unverified")
+        self.assertEqual(code, 1, out + err)
+        self.assertIn("nothing unpacked", err)
+        self.assertEqual(os.listdir(target), ["keep.txt"])
+        with open(os.path.join(target, "keep.txt"), "rb") as f:
+            self.assertEqual(f.read(), b"old keep")
+
+        fresh = os.path.join(self.work, "late-fresh", "inner")
+        code, out, err = rigsmith("unpack", windows_path(path), windows_path(fresh), "--unverified")
+        self.assertEqual(code, 1, out + err)
+        self.assertFalse(os.path.exists(fresh))
+
+    def test_unpack_refuses_a_file_where_another_entry_needs_a_folder(self):
+        path = self.write("file-and-folder.TorlaSim",
+                          container(gzip_of(record(b"a", b"file") + record(b"a\\b", b"inside"))))
+        target = os.path.join(self.work, "folder-target")
+        os.makedirs(target)
+        code, out, err = rigsmith("unpack", windows_path(path), windows_path(target), "--unverified")
+        self.assertEqual(code, 1, out + err)
+        self.assertIn("refusing", err)
+        self.assertEqual(os.listdir(target), [])
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--wine-run", required=True)
+    parser.add_argument("--prefix", required=True)
+    parser.add_argument("--rigsmith", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0], "-v"] + rest)
+
+
+if __name__ == "__main__":
+    main()
