@@ -199,9 +199,12 @@ private:
 } // namespace
 
 InspectionResult InspectSignedFile(std::span<const std::uint8_t> file, const CryptoPP::RSAFunction& publicKey,
-                                   const InspectionLine& line, int depth)
+                                   const InspectionLine& line, int depth, std::uint64_t decompressionLimit)
 {
-    Inspection inspection{line, Verifier(publicKey), DecompressionAllowance::ForInput(file.size()), {}};
+    Inspection inspection{line, Verifier(publicKey),
+                          decompressionLimit != 0 ? DecompressionAllowance(decompressionLimit)
+                                                  : DecompressionAllowance::ForInput(file.size()),
+                          {}};
     ContainerInspector container(inspection, depth, 1, file.size());
     container.Put(file);
     container.Finish();

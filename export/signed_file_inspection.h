@@ -25,6 +25,7 @@ using InspectionLine = std::function<void(int depth, const std::string& text, bo
 // in ".TorlaSim" or ".TorlaSimCfg"). Nested payloads are read as they are
 // decompressed, never held whole, so memory stays within a fixed amount beside
 // the file itself; all archives together may decompress to no more than the
-// file's DecompressionAllowance.
+// file's DecompressionAllowance (or `decompressionLimit` bytes when that is
+// not zero). `depth` indents the whole tree.
 InspectionResult InspectSignedFile(std::span<const std::uint8_t> file, const CryptoPP::RSAFunction& publicKey,
-                                   const InspectionLine& line, int depth = 0);
+                                   const InspectionLine& line, int depth = 0, std::uint64_t decompressionLimit = 0);

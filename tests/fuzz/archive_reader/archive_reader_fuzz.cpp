@@ -41,13 +41,16 @@ public:
     std::uint64_t sum = 0;
 };
 
+constexpr std::uint64_t kFuzzDecompressionLimit = 4 << 20;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::span<const std::uint8_t> archive(data, size);
     Recorder whole;
-    DecompressionAllowance allowance = DecompressionAllowance::ForInput(size);
+    // A small allowance keeps each run short; the refusal is the same code at any limit.
+    DecompressionAllowance allowance(kFuzzDecompressionLimit);
     FileSetArchiveStream stream(whole, allowance);
     const bool good = stream.Put(archive) && stream.Finish();
     FUZZ_EXPECT(stream.PeakPendingContent() <= kMaxPendingContent);
@@ -55,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Pieces whose sizes come from the input itself.
     Recorder pieces;
-    DecompressionAllowance pieceAllowance = DecompressionAllowance::ForInput(size);
+    DecompressionAllowance pieceAllowance(kFuzzDecompressionLimit);
     FileSetArchiveStream pieceStream(pieces, pieceAllowance);
     bool pieceGood = true;
     for (std::size_t at = 0; at < size && pieceGood;) {

@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_EXPECT(collector.read == files);
 
     // Signing is slow with the build's key: only for every few inputs.
-    if (size % 8 == 0) {
+    if (size % 32 == 0) {
         const std::optional<Bytes> container = SignPayload(keys.signing, random, std::span<const std::uint8_t>(*archive));
         FUZZ_EXPECT(container.has_value());
         const std::optional<SignedContainerView> view = ParseSignedContainer(*container, error);

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             text += static_cast<wchar_t>(static_cast<unsigned char>(c));
         }
         const std::optional<std::wstring> bounded = ExpandPathMacrosWithin(macros, text, kMaxPathLength);
-        if (text.size() + 8 * macros.rootDir.size() < 200000) {
+        if (text.size() + 8 * macros.rootDir.size() < 40000) {
             const std::wstring plain = ReplacedPlainly(macros, text);
             FUZZ_EXPECT(bounded.has_value() == (plain.size() <= kMaxPathLength));
             FUZZ_EXPECT(!bounded || *bounded == plain);

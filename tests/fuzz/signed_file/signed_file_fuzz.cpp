@@ -10,6 +10,8 @@
 #include "signed_file_inspection.h"
 #include "signing_key.h"
 
+constexpr std::uint64_t kFuzzDecompressionLimit = 4 << 20;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const CryptoPP::RSAFunction publicKey = [] {
@@ -27,13 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     int lines = 0;
     bool sawContainerProblem = false;
-    const InspectionResult result = InspectSignedFile(file, publicKey, [&](int depth, const std::string& text, bool problem) {
-        ++lines;
-        FUZZ_EXPECT(depth >= 0 && depth <= 2 * kMaxInspectionNesting);
-        if (problem && depth == 0 && text.starts_with("malformed signed container")) {
-            sawContainerProblem = true;
-        }
-    });
+    // A small allowance keeps each run short; the refusal is the same code at any limit.
+    const InspectionResult result = InspectSignedFile(
+        file, publicKey,
+        [&](int depth, const std::string& text, bool problem) {
+            ++lines;
+            FUZZ_EXPECT(depth >= 0 && depth <= 2 * kMaxInspectionNesting);
+            if (problem && depth == 0 && text.starts_with("malformed signed container")) {
+                sawContainerProblem = true;
+            }
+        },
+        0, kFuzzDecompressionLimit);
     FUZZ_EXPECT(lines > 0);
     FUZZ_EXPECT(result.signatures <= lines);
     // The inspection refuses the outer container exactly when the parser does.
