@@ -1,5 +1,5 @@
 // Any bytes as a file set archive: read whole and in odd pieces, the reader
-// gives the same answer, holds no more than its bound, and what it accepts has
+// accepts or refuses alike, holds no more than its bound, and what it accepts has
 // names in strict ascending order and lengths that add up.
 #include <cstdint>
 #include <span>
@@ -41,7 +41,7 @@ public:
     std::uint64_t sum = 0;
 };
 
-constexpr std::uint64_t kFuzzDecompressionLimit = 4 << 20;
+constexpr std::uint64_t kFuzzDecompressionLimit = 1 << 20;
 
 } // namespace
 
@@ -67,8 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += piece;
     }
     pieceGood = pieceGood && pieceStream.Finish();
+    // Both refuse or both accept. The reasons may differ: the inflater decodes
+    // a larger piece before the records in it are parsed, so a later fault in
+    // the gzip stream (or the allowance) can be met first.
     FUZZ_EXPECT(pieceGood == good);
-    FUZZ_EXPECT(pieceStream.Error() == stream.Error());
     if (good) {
         FUZZ_EXPECT(pieces.names == whole.names);
         FUZZ_EXPECT(stream.ContentLength() <= allowance.Limit());

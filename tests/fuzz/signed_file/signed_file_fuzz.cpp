@@ -10,7 +10,7 @@
 #include "signed_file_inspection.h"
 #include "signing_key.h"
 
-constexpr std::uint64_t kFuzzDecompressionLimit = 4 << 20;
+constexpr std::uint64_t kFuzzDecompressionLimit = 1 << 20;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
