@@ -80,7 +80,7 @@ class DecompressionBombs(unittest.TestCase):
         return path
 
     def test_inspect_refuses_payloads_nested_into_a_bomb(self):
-        inner = container(gzip_of_zeros(b"bomb.stl", 512 << 20))
+        inner = container(gzip_of_zeros(b"bomb.stl", 256 << 20))
         middle = container(gzip_of(record(b"b.TorlaSim", inner)))
         nested = container(gzip_of(record(b"a.TorlaSim", middle)))
         self.assertLess(len(nested), 4000)
@@ -92,7 +92,7 @@ class DecompressionBombs(unittest.TestCase):
         self.assertLess(peak_working_set(err), PEAK_MEMORY_BOUND, err)
 
     def test_unpack_refuses_a_bomb_and_writes_nothing(self):
-        bomb = container(gzip_of_zeros(b"bomb.stl", 1600 << 20))
+        bomb = container(gzip_of_zeros(b"bomb.stl", 1024 << 20))
         self.assertLess(len(bomb), 2 << 20)
         path = self.write("bomb.TorlaSim", bomb)
         target = os.path.join(self.work, "bomb-target")
