@@ -1,6 +1,7 @@
 #include "config_paths.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -61,34 +62,56 @@ void ApplyLine(const std::wstring& line, PathMacros& macros, ConfigPaths& paths)
     if (value.empty() || UsesMissingMacro(macros, value)) {
         return;
     }
-    const std::wstring expanded = ExpandPathMacros(macros, value);
+    const std::optional<std::wstring> expanded = ExpandPathMacrosWithin(macros, value, kMaxPathLength);
+    if (!expanded) {
+        // Longer than any path Windows can use: as if the line were empty, so
+        // that lines which double the root cannot grow it without bound.
+        return;
+    }
     switch (key) {
     case ConfigKey::RootDir:
-        macros.rootDir = expanded;
+        macros.rootDir = *expanded;
         break;
     case ConfigKey::Types:
-        paths.typesDir = WithFinalBackslash(expanded);
+        paths.typesDir = WithFinalBackslash(*expanded);
         break;
     case ConfigKey::MachineCfg:
-        paths.machineCfgDir = WithFinalBackslash(expanded);
+        paths.machineCfgDir = WithFinalBackslash(*expanded);
         break;
     case ConfigKey::Cfg:
-        paths.cfgDir = WithFinalBackslash(expanded);
+        paths.cfgDir = WithFinalBackslash(*expanded);
         break;
     case ConfigKey::Data:
-        paths.dataDir = WithFinalBackslash(expanded);
+        paths.dataDir = WithFinalBackslash(*expanded);
         break;
     case ConfigKey::None:
         break;
     }
 }
 
-void ReplaceAll(std::wstring& text, std::wstring_view macro, const std::wstring& value)
+// One pass over `text`, copying it with every `macro` replaced: linear in the
+// text and the result. Inserted values are not searched again. False as soon as
+// the result would be longer than `maxLength`.
+bool ReplaceAll(std::wstring_view text, std::wstring_view macro, std::wstring_view value, size_t maxLength,
+                std::wstring& result)
 {
+    result.clear();
     size_t position = 0;
-    while ((position = text.find(macro, position)) != std::wstring::npos) {
-        text.replace(position, macro.size(), value);
-        position += value.size();
+    while (true) {
+        const size_t found = text.find(macro, position);
+        const size_t end = found == std::wstring_view::npos ? text.size() : found;
+        if (result.size() + (end - position) > maxLength) {
+            return false;
+        }
+        result.append(text.substr(position, end - position));
+        if (found == std::wstring_view::npos) {
+            return true;
+        }
+        if (result.size() + value.size() > maxLength) {
+            return false;
+        }
+        result.append(value);
+        position = found + macro.size();
     }
 }
 
@@ -153,14 +176,35 @@ std::wstring ValueOfLine(const std::wstring& line)
     return line.substr(first, last - first + 1);
 }
 
+std::optional<std::wstring> ExpandPathMacrosWithin(const PathMacros& macros, std::wstring_view text,
+                                                   size_t maxLength)
+{
+    // Each macro in turn over the previous pass's result: a value inserted by an
+    // earlier macro may hold a later one, which is then replaced too.
+    const std::array<std::pair<std::wstring_view, std::wstring_view>, 4> passes{{
+        {L"%APPDATA%", macros.appData},
+        {L"%VENDORDIR%", macros.vendorDir},
+        {L"%PRODUCTDIR%", macros.productDir},
+        {L"%ROOTDIR%", macros.rootDir},
+    }};
+    if (text.size() > maxLength) {
+        return std::nullopt;
+    }
+    std::wstring current(text);
+    std::wstring next;
+    next.reserve(maxLength < 4096 ? maxLength : 4096);
+    for (const auto& [macro, value] : passes) {
+        if (!ReplaceAll(current, macro, value, maxLength, next)) {
+            return std::nullopt;
+        }
+        current.swap(next);
+    }
+    return current;
+}
+
 std::wstring ExpandPathMacros(const PathMacros& macros, const std::wstring& text)
 {
-    std::wstring result = text;
-    ReplaceAll(result, L"%APPDATA%", macros.appData);
-    ReplaceAll(result, L"%VENDORDIR%", macros.vendorDir);
-    ReplaceAll(result, L"%PRODUCTDIR%", macros.productDir);
-    ReplaceAll(result, L"%ROOTDIR%", macros.rootDir);
-    return result;
+    return ExpandPathMacrosWithin(macros, text, std::wstring::npos - 1).value_or(std::wstring());
 }
 
 std::wstring JoinPath(const std::wstring& first, const std::wstring& second)

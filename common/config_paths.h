@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // Where the newest Torla Quilra installation lives and its data directories,
 // each ending with a backslash; all empty (and year -1) when none was found.
@@ -42,8 +44,17 @@ void ApplyConfigPathsText(std::string_view fileBytes, PathMacros& macros, Config
 // there is no "=" or nothing but blanks follows it.
 std::wstring ValueOfLine(const std::wstring& line);
 
+// The longest path Windows can use, in UTF-16 code units: an expanded value
+// longer than this is not applied.
+inline constexpr size_t kMaxPathLength = 32767;
+
 // Replaces the four macros, in a fixed order, each with its current value.
 std::wstring ExpandPathMacros(const PathMacros& macros, const std::wstring& text);
+
+// The same in time linear in the text and the result, or empty as soon as the
+// result would be longer than `maxLength` (nothing longer is ever built).
+std::optional<std::wstring> ExpandPathMacrosWithin(const PathMacros& macros, std::wstring_view text,
+                                                   size_t maxLength);
 
 // Path text helpers with Windows rules, on both '\\' and '/'.
 std::wstring JoinPath(const std::wstring& first, const std::wstring& second);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <string>
 
 #include "app_data.h"
@@ -102,7 +103,15 @@ void ReadConfigPathsFile(ConfigPaths& paths)
     if (!PathExists(file)) {
         return;
     }
-    ApplyConfigPathsText(ReadSmallFile(file), macros, paths);
+    try {
+        ApplyConfigPathsText(ReadSmallFile(file), macros, paths);
+    } catch (const std::exception&) {
+        // Memory ran out on a hostile file (its size and every value are
+        // bounded, so hardly ever): as with a file that cannot be read, the
+        // defaults stand and start-up goes on.
+        macros = MakePathMacros(ReadAppDataFolder(), paths.releaseYear);
+        SetDefaultDirectories(macros, paths);
+    }
 }
 
 ConfigPaths LoadConfigPaths(std::int32_t fromYear, std::int32_t toYear, const QuilraSearchPlaces& places)

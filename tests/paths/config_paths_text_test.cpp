@@ -88,6 +88,54 @@ TEST(ConfigPathsWithoutAppData, NoDefaultPointsAtTheDriveRoot)
     EXPECT_EQ(paths.machineCfgDir, L"E:\\Q\\M\\");
 }
 
+std::string Repeated(const std::string& line, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += line;
+    }
+    return text;
+}
+
+// Values that would grow past any Windows path are skipped as if empty; the
+// file is read in time linear in its size, so none of these takes long.
+TEST(ConfigPathsThatGrow, ValuesLongerThanAPathAreNotApplied)
+{
+    const struct {
+        const char* label;
+        std::string file;
+    } cases[] = {
+        {"root doubled on each line", Repeated("ROOTDIR=%ROOTDIR%%ROOTDIR%\n", 40)},
+        {"application data folder repeated into the root",
+         Repeated("ROOTDIR=%APPDATA%%APPDATA%%APPDATA%%APPDATA%%ROOTDIR%%ROOTDIR%\n", 40)},
+        {"a long line of macros", "DATA=" + Repeated("%ROOTDIR%", 100000) + "\n"},
+    };
+    for (const auto& c : cases) {
+        PathMacros macros = MakePathMacros(kAppData, 2026);
+        ConfigPaths paths;
+        SetDefaultDirectories(macros, paths);
+        ApplyConfigPathsText(c.file, macros, paths);
+        EXPECT_LE(macros.rootDir.size(), kMaxPathLength) << c.label;
+        EXPECT_EQ(paths.cfgDir, kCfg) << c.label;
+        EXPECT_EQ(paths.typesDir, kTypes) << c.label;
+        EXPECT_EQ(paths.machineCfgDir, kMachines) << c.label;
+        EXPECT_EQ(paths.dataDir, kData) << c.label;
+    }
+}
+
+TEST(ConfigPathsThatGrow, AValueUpToThePathLimitIsApplied)
+{
+    PathMacros macros = MakePathMacros(L"", 2026);
+    ConfigPaths paths;
+    const std::string longest = "D:\\" + std::string(kMaxPathLength - 3, 'x');
+    ApplyConfigPathsText("ROOTDIR=" + longest + "\nDATA=%ROOTDIR%\nCFG=%ROOTDIR%x\nTYPES=" + longest + "\n", macros,
+                         paths);
+    EXPECT_EQ(macros.rootDir.size(), kMaxPathLength);
+    EXPECT_EQ(paths.dataDir.size(), kMaxPathLength + 1);
+    EXPECT_EQ(paths.cfgDir, L"");
+    EXPECT_EQ(paths.typesDir.size(), kMaxPathLength + 1);
+}
+
 TEST(ValueOfLine, TrimsTheTextAfterTheFirstEqualsSign)
 {
     EXPECT_EQ(ValueOfLine(L"KEY=  v = w \t\r\n"), L"v = w");
