@@ -15,6 +15,10 @@
 // destruction, comparison and writing of a tree stay within the stack.
 inline constexpr int kMaxJsonNesting = 1000;
 
+// The longest machine document or user configuration the export parses. Real
+// ones are kilobytes; parsing multiplies a text's size in memory several times.
+inline constexpr std::size_t kMaxJsonFileBytes = std::size_t{64} << 20;
+
 // Parses a machine document or user configuration the way the simulator's own
 // files are read: JsonCpp's Reader with its default features, comments kept
 // with the values, and the text ending at the first zero byte. Empty when the

@@ -106,10 +106,15 @@ PreparedMachine Prepare(const std::wstring& documentPath, const std::wstring& or
         failure = DescribeReadFailure(read, documentPath);
         return prepared;
     }
+    if (documentBytes.size() > kMaxJsonFileBytes) {
+        failure = "the machine document " + WideToUtf8(documentPath) +
+                  " is larger than 64 MiB, far more than any machine definition";
+        return prepared;
+    }
     std::optional<Json::Value> document = ParseJsonDocument(documentBytes);
     documentBytes = Bytes();
     if (!document) {
-        failure = "the machine document " + WideToUtf8(documentPath) + " is not valid JSON";
+        failure = "the machine document " + WideToUtf8(documentPath) + " is not valid JSON (or nests deeper than 1000 levels)";
         return prepared;
     }
     if (!MergeUserConfiguration(*document, names.machineFolder + L"config.json", &failure)) {

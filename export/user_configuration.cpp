@@ -41,6 +41,10 @@ bool MergeUserConfiguration(Json::Value& document, const std::wstring& configura
     if (read != kWholeFileRead) {
         return Fail(failure, DescribeReadFailure(read, configurationPath));
     }
+    if (bytes.size() > kMaxJsonFileBytes) {
+        return Fail(failure, "the user configuration " + WideToUtf8(configurationPath) +
+                                 " is larger than 64 MiB, far more than any machine's configuration");
+    }
     const std::optional<Json::Value> configuration = ParseJsonDocument(bytes);
     bytes = Bytes();
     if (!configuration) {

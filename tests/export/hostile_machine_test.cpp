@@ -237,6 +237,22 @@ TEST_F(HostileMachineTest, DeepDocumentWhoseTextWouldBeHugeIsRefused)
     EXPECT_NE(prepared.failure.find("64 MiB"), std::string::npos) << prepared.failure;
 }
 
+TEST_F(HostileMachineTest, DocumentsLargerThanAnyMachineAreNotParsed)
+{
+    const std::string padded = std::string(R"({ "MachineDefinition": {} })") + std::string(kMaxJsonFileBytes, ' ');
+    WriteMachine(padded, kNoModels);
+    PreparedMachine prepared = Prepare();
+    EXPECT_FALSE(prepared.ok);
+    EXPECT_NE(prepared.failure.find("machine document"), std::string::npos) << prepared.failure;
+    EXPECT_NE(prepared.failure.find("64 MiB"), std::string::npos) << prepared.failure;
+
+    WriteMachine(R"({ "MachineDefinition": {} })", std::string(kNoModels) + std::string(kMaxJsonFileBytes, ' '));
+    prepared = Prepare();
+    EXPECT_FALSE(prepared.ok);
+    EXPECT_NE(prepared.failure.find("user configuration"), std::string::npos) << prepared.failure;
+    EXPECT_NE(prepared.failure.find("64 MiB"), std::string::npos) << prepared.failure;
+}
+
 // What the styled layout cannot carry fails the export with a reason, rather
 // than delivering a machine with other names or texts.
 struct LossyCase {
