@@ -114,7 +114,8 @@ PreparedMachine Prepare(const std::wstring& documentPath, const std::wstring& or
     std::optional<Json::Value> document = ParseJsonDocument(documentBytes);
     documentBytes = Bytes();
     if (!document) {
-        failure = "the machine document " + WideToUtf8(documentPath) + " is not valid JSON (or nests deeper than 1000 levels)";
+        failure = "the machine document " + WideToUtf8(documentPath) +
+                  " is not valid JSON (or nests deeper than 1000 levels)";
         return prepared;
     }
     if (!MergeUserConfiguration(*document, names.machineFolder + L"config.json", &failure)) {
