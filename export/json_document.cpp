@@ -7,6 +7,8 @@
 #include <exception>
 #include <utility>
 
+#include "json_walk.h"
+
 std::optional<Json::Value> ParseJsonDocument(std::span<const std::uint8_t> bytes)
 {
     const char* begin = reinterpret_cast<const char*>(bytes.data());
@@ -53,4 +55,34 @@ Json::Value* FindMember(Json::Value& value, std::string_view name)
         return nullptr;
     }
     return &value[Json::String(name)];
+}
+
+int JsonNestingDepth(const Json::Value& value)
+{
+    int deepest = 0;
+    WalkPreOrder(value, [&](const Json::Value&, int level) {
+        deepest = std::max(deepest, level);
+        return true;
+    });
+    return deepest;
+}
+
+std::size_t JsonValueCount(const Json::Value& value)
+{
+    std::size_t count = 0;
+    WalkPreOrder(value, [&](const Json::Value&, int) {
+        ++count;
+        return true;
+    });
+    return count;
+}
+
+std::string QuoteForMessage(std::string_view text)
+{
+    constexpr std::size_t kShown = 80;
+    std::string quoted = "\"";
+    for (const char c : text.substr(0, kShown)) {
+        quoted += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    }
+    return quoted + (text.size() > kShown ? "...\"" : "\"");
 }

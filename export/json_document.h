@@ -2,11 +2,22 @@
 
 #include <json/value.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+// The deepest nesting JsonCpp's Reader accepts: the root is at level 1 and no
+// value may lie below level 1000. Every document the export holds stays within
+// it, so that it reads back, and so that the library's own recursive copy,
+// destruction, comparison and writing of a tree stay within the stack.
+inline constexpr int kMaxJsonNesting = 1000;
+
+// The longest machine document or user configuration the export parses. Real
+// ones are kilobytes; parsing multiplies a text's size in memory several times.
+inline constexpr std::size_t kMaxJsonFileBytes = std::size_t{64} << 20;
 
 // Parses a machine document or user configuration the way the simulator's own
 // files are read: JsonCpp's Reader with its default features, comments kept
@@ -24,3 +35,13 @@ std::optional<std::string> JsonText(const Json::Value& value);
 // The member `name` of an object; nullptr when `value` is not an object or has no such member.
 const Json::Value* FindMember(const Json::Value& value, std::string_view name);
 Json::Value* FindMember(Json::Value& value, std::string_view name);
+
+// The level of the deepest value in `value`, taking `value` as level 1.
+int JsonNestingDepth(const Json::Value& value);
+
+// The number of values in `value`, `value` included.
+std::size_t JsonValueCount(const Json::Value& value);
+
+// A text taken from a document, fit for a one-line message: in quotation
+// marks, control characters shown as '?', cut after 80 bytes.
+std::string QuoteForMessage(std::string_view text);

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "component_search.h"
+#include "definition_text.h"
 #include "export_failure.h"
 #include "file_set_archive.h"
+#include "geometry_path_rule.h"
 #include "json_document.h"
 #include "machine_paths.h"
 #include "signed_container.h"
@@ -58,10 +60,10 @@ FileSet GatherGeometry(const std::vector<std::string>& paths, const MachineDocum
 {
     FileSet files;
     for (const std::string& path : paths) {
-        // "config.json" becomes the definition text; a file seen before, or a
-        // name no file can have, needs no second look.
-        if (path.empty() || path == kDefinitionEntry || files.contains(path) ||
-            path.find('\0') != std::string::npos) {
+        // "config.json" becomes the definition text; a file seen before needs
+        // no second look. A path that leaves the machine is never read: it
+        // counts as a file not found (the preflight names it to the user).
+        if (path == kDefinitionEntry || files.contains(path) || !IsGeometryPathInsideMachine(path)) {
             continue;
         }
         const std::wstring widePath = Utf8ToWide(path);
@@ -104,10 +106,16 @@ PreparedMachine Prepare(const std::wstring& documentPath, const std::wstring& or
         failure = DescribeReadFailure(read, documentPath);
         return prepared;
     }
+    if (documentBytes.size() > kMaxJsonFileBytes) {
+        failure = "the machine document " + WideToUtf8(documentPath) +
+                  " is larger than 64 MiB, far more than any machine definition";
+        return prepared;
+    }
     std::optional<Json::Value> document = ParseJsonDocument(documentBytes);
     documentBytes = Bytes();
     if (!document) {
-        failure = "the machine document " + WideToUtf8(documentPath) + " is not valid JSON";
+        failure = "the machine document " + WideToUtf8(documentPath) +
+                  " is not valid JSON (or nests deeper than 1000 levels)";
         return prepared;
     }
     if (!MergeUserConfiguration(*document, names.machineFolder + L"config.json", &failure)) {
@@ -117,12 +125,15 @@ PreparedMachine Prepare(const std::wstring& documentPath, const std::wstring& or
     if (!UpdateHeader(definition, orientation, guid, &failure)) {
         return prepared;
     }
-    const std::string definitionText = WriteStyledDocument(*document);
+    const std::optional<std::string> definitionText = WriteDefinitionText(*document, &failure);
+    if (!definitionText) {
+        return prepared;
+    }
 
     std::vector<std::string> paths;
     CollectGeometryPaths(definition, paths);
     FileSet machineFiles = GatherGeometry(paths, names);
-    const Bytes definitionBytes(definitionText.begin(), definitionText.end());
+    const Bytes definitionBytes(definitionText->begin(), definitionText->end());
     machineFiles[kDefinitionEntry] = definitionBytes;
     FileSet configurationFiles;
     configurationFiles[kDefinitionEntry] = definitionBytes;

@@ -27,9 +27,14 @@ struct PreparedMachine {
 // guid: nullptr leaves the header's "GUID" alone; a non-empty text is written
 //   into it; an empty text receives the header's GUID.
 //
-// Not ok when a document cannot be read or parsed, the document's root,
-// "MachineDefinition" or "Header" is not an object, an empty `guid` is to
-// receive a "GUID" that is not text, the key cannot be loaded, or an archive
-// would not fit its 32-bit lengths. Nothing is written to disk.
+// A "Path" that would leave the machine (IsGeometryPathInsideMachine) is never
+// read: it counts as a geometry file not found.
+//
+// Not ok when a document cannot be read or parsed (or is larger than 64 MiB),
+// the document's root, "MachineDefinition" or "Header" is not an object, the
+// merge fails (MergeUserConfiguration), an empty `guid` is to receive a "GUID"
+// that is not text, the definition text cannot be written so that it reads
+// back as the machine (WriteDefinitionText), the key cannot be loaded, or an
+// archive would not fit its 32-bit lengths. Nothing is written to disk.
 PreparedMachine PrepareMachineExport(const std::wstring& documentPath, const std::wstring& orientation,
                                      std::wstring* guid = nullptr, const ExportProgress& progress = {});

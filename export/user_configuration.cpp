@@ -10,6 +10,16 @@
 
 namespace {
 
+// Finding components again after geometry that holds components of its own
+// was assigned may walk the definition once more; all such walks together may
+// visit this many values per value of the two documents (plus a fixed
+// allowance), which keeps the merge's time proportional to its input.
+constexpr std::size_t kIndexWalksPerValue = 32;
+constexpr std::size_t kIndexWalkAllowance = 1'000'000;
+
+// The level of "MachineDefinition" in the machine document.
+constexpr int kDefinitionLevel = 2;
+
 // The "Models" array of a user configuration, or nullptr when it has none.
 const Json::Value* ModelsOf(const Json::Value& configuration)
 {
@@ -31,14 +41,24 @@ bool MergeUserConfiguration(Json::Value& document, const std::wstring& configura
     if (read != kWholeFileRead) {
         return Fail(failure, DescribeReadFailure(read, configurationPath));
     }
+    if (bytes.size() > kMaxJsonFileBytes) {
+        return Fail(failure, "the user configuration " + WideToUtf8(configurationPath) +
+                                 " is larger than 64 MiB, far more than any machine's configuration");
+    }
     const std::optional<Json::Value> configuration = ParseJsonDocument(bytes);
+    bytes = Bytes();
     if (!configuration) {
-        return Fail(failure, "the user configuration " + WideToUtf8(configurationPath) + " is not valid JSON");
+        return Fail(failure, "the user configuration " + WideToUtf8(configurationPath) +
+                                 " is not valid JSON (or nests deeper than 1000 levels)");
     }
     const Json::Value* models = ModelsOf(*configuration);
     if (models == nullptr) {
         return true;
     }
+    const std::size_t walkBudget =
+        kIndexWalksPerValue * (JsonValueCount(*definition) + JsonValueCount(*models)) + kIndexWalkAllowance;
+    ComponentIndex index(*definition, kDefinitionLevel);
+    const Json::Value null;
     for (const Json::Value& model : *models) {
         if (!model.isObject()) {
             continue;
@@ -48,10 +68,23 @@ bool MergeUserConfiguration(Json::Value& document, const std::wstring& configura
         if (!guid || guid->empty()) {
             continue;
         }
-        if (Json::Value* component = FindComponentByGuid(*definition, *guid)) {
-            const Json::Value* geometry = FindMember(model, "Geometry");
-            (*component)["Geometry"] = geometry != nullptr ? *geometry : Json::Value();
+        const ComponentIndex::Component* component = index.Find(*guid);
+        if (index.WalkedNodes() > walkBudget) {
+            return Fail(failure, "the user configuration " + WideToUtf8(configurationPath) +
+                                     " assigns geometry holding components (objects with a \"GUID\") so often that "
+                                     "finding the components again would take too long");
         }
+        if (component == nullptr) {
+            continue;
+        }
+        const Json::Value* geometry = FindMember(model, "Geometry");
+        // The geometry becomes the component's member, one level below it.
+        if (component->level + JsonNestingDepth(geometry != nullptr ? *geometry : null) > kMaxJsonNesting) {
+            return Fail(failure, "the geometry that the user configuration " + WideToUtf8(configurationPath) +
+                                     " assigns to the component " + QuoteForMessage(*guid) +
+                                     " would nest the machine deeper than 1000 levels");
+        }
+        index.ReplaceGeometry(*component, geometry != nullptr ? *geometry : null);
     }
     return true;
 }

@@ -9,8 +9,12 @@
 // model of "UserConfiguration"."Models" replaces the "Geometry" of the first
 // component with its GUID. The document changes in memory only.
 //
-// Fails when the document has no "MachineDefinition" object or the user
-// configuration cannot be read, is empty or is not JSON. A configuration
+// Fails when the document has no "MachineDefinition" object, the user
+// configuration cannot be read, is empty, larger than 64 MiB or not JSON, a
+// model's geometry would nest the document deeper than the reader accepts
+// (kMaxJsonNesting), or assigned geometry holding components that share GUIDs
+// with others makes finding components again cost more than a fixed multiple
+// of the documents' size. A configuration
 // without models (no object root, no "UserConfiguration" object, no "Models"
 // array) changes nothing; models that are not objects, or whose "GUID" is
 // empty, not text or unknown, are passed over.

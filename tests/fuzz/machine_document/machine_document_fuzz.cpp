@@ -1,0 +1,95 @@
+// A machine document and a user configuration (the input's bytes before and
+// after its first zero byte): the merge and the definition text never crash,
+// never recurse past the stack, and the text either reads back as the merged
+// document or is refused. A document that the styled layout wrote correctly
+// before gives the same text as before.
+#include <json/json.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "component_search.h"
+#include "definition_text.h"
+#include "fuzz_expectation.h"
+#include "geometry_path_rule.h"
+#include "archive_entry_path.h"
+#include "json_document.h"
+#include "user_configuration.h"
+
+namespace {
+
+std::span<const std::uint8_t> AsBytes(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// The user configuration lives in a file of this process's own.
+const std::filesystem::path& ConfigurationFile()
+{
+    static const std::filesystem::path path = [] {
+        std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     ("rigsmith-fuzz-config-" + std::to_string(::getpid()) + ".json");
+        return file;
+    }();
+    return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const size_t split = input.find('\0');
+    const std::string_view documentText = input.substr(0, split);
+    const std::string_view configurationText =
+        split == std::string_view::npos ? std::string_view("{}") : input.substr(split + 1);
+
+    std::optional<Json::Value> document = ParseJsonDocument(AsBytes(documentText));
+    if (!document) {
+        return 0;
+    }
+    {
+        std::ofstream(ConfigurationFile(), std::ios::binary | std::ios::trunc)
+            .write(configurationText.data(), static_cast<std::streamsize>(configurationText.size()));
+    }
+    std::string failure;
+    if (!MergeUserConfiguration(*document, ConfigurationFile().wstring(), &failure)) {
+        FUZZ_EXPECT(!failure.empty());
+        return 0;
+    }
+    FUZZ_EXPECT(JsonNestingDepth(*document) <= kMaxJsonNesting);
+
+    std::vector<std::string> paths;
+    CollectGeometryPaths((*document)["MachineDefinition"], paths);
+    for (const std::string& path : paths) {
+        FUZZ_EXPECT(!IsGeometryPathInsideMachine(path) || EntryPathBelowFolder(path).has_value());
+    }
+
+    // What the export wrote before: the styled layout, unchecked.
+    const Json::Value before = *document;
+    const std::string styled = Json::StyledWriter().write(before);
+    const std::optional<Json::Value> styledReadBack = ParseJsonDocument(AsBytes(styled));
+    const bool correctBefore = styledReadBack && *styledReadBack == before;
+
+    const std::optional<std::string> text = WriteDefinitionText(*document, &failure);
+    if (!text) {
+        FUZZ_EXPECT(!failure.empty());
+        FUZZ_EXPECT(!correctBefore);
+        return 0;
+    }
+    const std::optional<Json::Value> readBack = ParseJsonDocument(AsBytes(*text));
+    FUZZ_EXPECT(readBack && *readBack == *document);
+    if (correctBefore) {
+        FUZZ_EXPECT(*text == styled);
+    }
+    return 0;
+}
