@@ -7,6 +7,7 @@
 
 #include "chunked_output_sink.h"
 #include "little_endian.h"
+#include "page_release.h"
 #include "parallel_gzip_writer.h"
 
 namespace {
@@ -33,7 +34,8 @@ std::optional<std::uint64_t> TotalRecordLength(const FileSet& files, std::uint64
     return total;
 }
 
-// Files is FileSet (whose entries are given back once compressed) or const FileSet.
+// Files is FileSet (whose entries are given back to the system as they are
+// compressed, slice by slice) or const FileSet.
 template <typename Files>
 std::optional<Bytes> Archive(Files& files, const ExportProgress& progress, std::string_view step,
                              std::uint64_t maxLength, unsigned workers)
@@ -58,6 +60,9 @@ std::optional<Bytes> Archive(Files& files, const ExportProgress& progress, std::
             for (std::size_t offset = 0; offset < data.size(); offset += kSliceSize) {
                 const std::size_t count = std::min(kSliceSize, data.size() - offset);
                 compressor.Put(data.data() + offset, count);
+                if constexpr (!std::is_const_v<Files>) {
+                    ReleaseConsumedPages(data.data() + offset, count);
+                }
                 done += count;
                 if (!ReportProgress(progress, step, done, *total) || sink.Overflowed()) {
                     return std::nullopt;

@@ -21,8 +21,9 @@ std::optional<Bytes> ArchiveFileSet(const FileSet& files, const ExportProgress& 
                                     std::string_view step = "compressing",
                                     std::uint64_t maxLength = kMaxArchiveLength, unsigned workers = 0);
 
-// The same, giving each entry's bytes back to the system as soon as they are
-// compressed, so that a large machine is not held twice.
+// The same, giving each entry's bytes back to the system slice by slice as
+// they are compressed, so that a large entry and its compressed form are not
+// held whole at once; the entries' bytes are undefined afterwards.
 std::optional<Bytes> ArchiveFileSet(FileSet&& files, const ExportProgress& progress = {},
                                     std::string_view step = "compressing",
                                     std::uint64_t maxLength = kMaxArchiveLength, unsigned workers = 0);
