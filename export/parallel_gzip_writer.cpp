@@ -34,7 +34,7 @@ struct ParallelGzipWriter::Job {
 
 unsigned DefaultCompressionWorkers()
 {
-    return std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxCompressionWorkers);
 }
 
 ParallelGzipWriter::ParallelGzipWriter(ChunkedOutputSink& sink, unsigned workers) : sink_(sink)
@@ -43,7 +43,7 @@ ParallelGzipWriter::ParallelGzipWriter(ChunkedOutputSink& sink, unsigned workers
     static constexpr std::uint8_t kHeader[10] = {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 0};
     sink_.Append(kHeader, sizeof(kHeader));
     pending_.reserve(kGzipBlockSize);
-    workers = std::max(1u, workers);
+    workers = std::clamp(workers, 1u, kMaxCompressionWorkers);
     maxInFlight_ = std::size_t{2} * workers;
     for (unsigned i = 0; i < workers; ++i) {
         try {

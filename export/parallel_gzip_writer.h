@@ -19,7 +19,11 @@
 // how many threads compressed it.
 inline constexpr std::size_t kGzipBlockSize = std::size_t{1} << 20;
 
-// One worker per processor, at least one.
+// Beyond this many workers the blocks in flight would cost more memory (two
+// blocks of input and output each) than the speed is worth.
+inline constexpr unsigned kMaxCompressionWorkers = 16;
+
+// One worker per processor, at least one and at most kMaxCompressionWorkers.
 unsigned DefaultCompressionWorkers();
 
 // Writes one gzip member (RFC 1952: no name, no comment, time stamp 0, the
