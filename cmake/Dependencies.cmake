@@ -14,6 +14,13 @@ if(RIGSMITH_WINDOWS)
   target_link_libraries(rigsmith_cryptopp INTERFACE bcrypt)
 endif()
 
+# zlib: the archives' deflate (Debian's zlib1g-dev natively, libz-mingw-w64-dev
+# for the Windows tree, linked statically there).
+if(RIGSMITH_WINDOWS)
+  find_library(ZLIB_LIBRARY NAMES libz.a z)
+endif()
+find_package(ZLIB REQUIRED)
+
 find_path(JSONCPP_INCLUDE_DIR NAMES json/json.h PATH_SUFFIXES jsoncpp)
 find_library(JSONCPP_LIBRARY NAMES jsoncpp jsoncpp_static)
 if(NOT JSONCPP_INCLUDE_DIR OR NOT JSONCPP_LIBRARY)

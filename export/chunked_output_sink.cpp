@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
-size_t ChunkedOutputSink::Put2(const CryptoPP::byte* data, size_t length, int /*messageEnd*/, bool /*blocking*/)
+void ChunkedOutputSink::Append(const std::uint8_t* data, std::size_t length)
 {
     if (overflowed_) {
-        return 0;
+        return;
     }
     length_ += length;
     if (length_ > limit_) {
         overflowed_ = true;
         blocks_.clear();
-        return 0;
+        return;
     }
     while (length > 0) {
         if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
@@ -24,7 +24,6 @@ size_t ChunkedOutputSink::Put2(const CryptoPP::byte* data, size_t length, int /*
         data += count;
         length -= count;
     }
-    return 0;
 }
 
 std::optional<Bytes> ChunkedOutputSink::Take(std::size_t spareCapacity)

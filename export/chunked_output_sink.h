@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cryptopp/filters.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -12,16 +10,18 @@
 // Collects a compressor's output in blocks, so that a large archive grows
 // without being copied into ever larger buffers, and stops keeping it once it
 // passes a length limit.
-class ChunkedOutputSink : public CryptoPP::Bufferless<CryptoPP::Sink> {
+class ChunkedOutputSink {
 public:
     explicit ChunkedOutputSink(std::uint64_t limit) : limit_(limit) {}
 
-    size_t Put2(const CryptoPP::byte* data, size_t length, int messageEnd, bool blocking) override;
+    void Append(const std::uint8_t* data, std::size_t length);
 
     [[nodiscard]] bool Overflowed() const noexcept { return overflowed_; }
+    [[nodiscard]] std::uint64_t Length() const noexcept { return length_; }
 
     // The output as one block with `spareCapacity` bytes of room after it;
-    // empty after an overflow. Leaves the sink empty.
+    // empty after an overflow. Each block is given back as soon as it is
+    // copied, so the join holds the output once plus one block. Leaves the sink empty.
     std::optional<Bytes> Take(std::size_t spareCapacity = 0);
 
 private:

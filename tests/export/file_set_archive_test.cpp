@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cryptopp/crc.h>
 #include <cryptopp/gzip.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "export_test_support.h"
 #include "file_set_archive.h"
 #include "little_endian.h"
+#include "parallel_gzip_writer.h"
 
 namespace {
 
@@ -71,45 +74,154 @@ TEST(ArchiveFileSet, SecondEntryUnderOneNameReplacesTheFirst)
     EXPECT_EQ(Gunzip(*archive), Record("a", "second"));
 }
 
-// The product's bytes are those of Crypto++'s Gzip with default settings; the
-// archive computes its checksum on another core, which must not change a byte.
-TEST(ArchiveFileSet, BytesEqualCryptoppGzipWithDefaultSettings)
+// Geometry-like bytes (repeating structure with some noise) and noise that no
+// deflate can shrink, the two kinds an export compresses.
+std::string Geometry(std::size_t size, std::uint32_t seed)
 {
-    std::string big(9u << 20, '\0'); // more than two slices, with a partial one at the end
-    std::uint32_t state = 12345;
-    for (size_t i = 0; i < big.size(); ++i) {
-        state = state * 1103515245u + 12345u;
-        big[i] = static_cast<char>(i % 7 == 0 ? (state >> 16) : (i / 50) & 0x3F);
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        bytes[i] = static_cast<char>(i % 7 == 0 ? (seed >> 16) : (i / 50) & 0x3F);
     }
-    std::string noise(300000, '\0');
-    for (char& c : noise) {
-        state = state * 1103515245u + 12345u;
-        c = static_cast<char>(state >> 24);
+    return bytes;
+}
+
+std::string Noise(std::size_t size, std::uint32_t seed)
+{
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 24);
     }
+    return bytes;
+}
+
+FileSet MixedFiles()
+{
     FileSet files;
-    files["parts\\big.stl"] = ToBytes(big);
-    files["noise.bin"] = ToBytes(noise);
+    files["parts\\big.stl"] = ToBytes(Geometry(5 * kGzipBlockSize + 12345, 1));
+    files["noise.bin"] = ToBytes(Noise(2 * kGzipBlockSize + 99, 2));
     files["config.json"] = ToBytes("{ \"MachineDefinition\" : {} }\n");
     files["empty"] = {};
+    return files;
+}
 
+std::string Records(const FileSet& files)
+{
     std::string records;
     for (const auto& [name, data] : files) {
         records += Record(name, ToText(data));
     }
-    std::string expected;
-    CryptoPP::StringSource(records, true, new CryptoPP::Gzip(new CryptoPP::StringSink(expected)));
+    return records;
+}
 
-    const std::optional<Bytes> fromCopy = ArchiveFileSet(files);
-    const std::optional<Bytes> fromMove = ArchiveFileSet(FileSet(files));
-    ASSERT_TRUE(fromCopy);
+std::string CryptoppGzip(const std::string& content)
+{
+    std::string compressed;
+    CryptoPP::StringSource(content, true, new CryptoPP::Gzip(new CryptoPP::StringSink(compressed)));
+    return compressed;
+}
+
+// Whatever the number of workers: the same bytes, which any gzip reader
+// (here Crypto++'s, which shares no code with zlib) reads back as the records.
+TEST(ArchiveFileSet, SameBytesWhateverTheNumberOfWorkers)
+{
+    const FileSet files = MixedFiles();
+    const std::optional<Bytes> one = ArchiveFileSet(files, {}, "compressing", kMaxArchiveLength, 1);
+    ASSERT_TRUE(one);
+    EXPECT_EQ(Gunzip(*one), Records(files));
+    EXPECT_EQ(std::vector<std::uint8_t>(one->begin(), one->begin() + 10),
+              (std::vector<std::uint8_t>{0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 0}))
+        << "no name, no comment, time stamp 0, operating system 0";
+    for (const unsigned workers : {2u, 3u, 8u}) {
+        const std::optional<Bytes> many = ArchiveFileSet(files, {}, "compressing", kMaxArchiveLength, workers);
+        ASSERT_TRUE(many);
+        EXPECT_TRUE(*many == *one) << workers << " workers";
+    }
+    const std::optional<Bytes> fromMove = ArchiveFileSet(FileSet(files), {}, "compressing", kMaxArchiveLength, 2);
     ASSERT_TRUE(fromMove);
-    EXPECT_EQ(*fromCopy, *fromMove);
-    ASSERT_EQ(fromCopy->size(), expected.size());
-    // Byte 9 names the operating system: 0 as Crypto++ writes it on Windows,
-    // whatever the library of the build machine writes.
-    EXPECT_EQ((*fromCopy)[9], 0);
-    expected[9] = 0;
-    EXPECT_TRUE(ToText(*fromCopy) == expected);
+    EXPECT_TRUE(*fromMove == *one);
+}
+
+// Cutting the stream into blocks costs geometry little against the one-piece
+// stream of Crypto++'s Gzip, and noise nothing beyond a fraction of a percent.
+// (How a real bundle's size compares is measured by scripts/bench-export.)
+TEST(ArchiveFileSet, SizeStaysNearSingleStreamDeflate)
+{
+    struct Case {
+        const char* label;
+        std::string content;
+        double allowed; // largest ratio to Crypto++'s single stream
+    };
+    for (const Case& c : {Case{"geometry", Geometry(6 * kGzipBlockSize, 3), 1.01},
+                          Case{"noise", Noise(6 * kGzipBlockSize, 4), 1.002}}) {
+        FileSet files;
+        files["entry"] = ToBytes(c.content);
+        const std::optional<Bytes> archive = ArchiveFileSet(files, {}, "compressing", kMaxArchiveLength, 2);
+        ASSERT_TRUE(archive) << c.label;
+        const std::size_t reference = CryptoppGzip(Records(files)).size();
+        EXPECT_LE(static_cast<double>(archive->size()), c.allowed * static_cast<double>(reference))
+            << c.label << ": " << archive->size() << " against " << reference;
+        EXPECT_EQ(Gunzip(*archive), Records(files)) << c.label;
+    }
+}
+
+// Streams of lengths around the block size, handed in whole or in odd pieces,
+// compressed on one or several workers.
+class ParallelGzipLengthTest : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(ParallelGzipLengthTest, ReadsBackWithTheWholeStreamsCrc)
+{
+    const std::string content = Geometry(GetParam(), 7).substr(0, GetParam() / 2) + Noise(GetParam() - GetParam() / 2, 8);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(content.data());
+    std::optional<Bytes> first;
+    for (const unsigned workers : {1u, 4u}) {
+        for (const std::size_t piece : {content.size() + 1, std::size_t{65537}, std::size_t{333333}}) {
+            ChunkedOutputSink sink(kMaxArchiveLength);
+            {
+                ParallelGzipWriter writer(sink, workers);
+                for (std::size_t offset = 0; offset < content.size(); offset += piece) {
+                    writer.Put(bytes + offset, std::min(piece, content.size() - offset));
+                }
+                writer.Finish();
+            }
+            const std::optional<Bytes> archive = sink.Take();
+            ASSERT_TRUE(archive);
+            if (!first) {
+                first = archive;
+                ASSERT_EQ(Gunzip(*archive), content);
+                // The trailer's CRC-32, combined from the blocks', against one
+                // computed over the whole by another library.
+                CryptoPP::CRC32 whole;
+                whole.Update(bytes, content.size());
+                std::uint8_t crc[4];
+                whole.Final(crc);
+                EXPECT_TRUE(std::equal(crc, crc + 4, archive->end() - 8));
+                EXPECT_EQ(LoadLittleEndian32(&*(archive->end() - 4)), static_cast<std::uint32_t>(content.size()));
+            } else {
+                EXPECT_TRUE(*archive == *first) << workers << " workers, pieces of " << piece;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AroundTheBlockSize, ParallelGzipLengthTest,
+                         testing::Values(std::size_t{0}, std::size_t{1}, kGzipBlockSize - 1, kGzipBlockSize,
+                                         kGzipBlockSize + 1, 2 * kGzipBlockSize, 4 * kGzipBlockSize + 4321));
+
+// A writer given up half way (a cancelled or failed export) stops its workers
+// and leaves: destroying it must not wait for the queued blocks, nor crash.
+TEST(ParallelGzipWriter, GivenUpHalfWayStopsItsWorkers)
+{
+    const std::string content = Geometry(12 * kGzipBlockSize, 9);
+    for (const unsigned workers : {1u, 3u}) {
+        ChunkedOutputSink sink(kMaxArchiveLength);
+        {
+            ParallelGzipWriter writer(sink, workers);
+            writer.Put(reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
+        }
+        EXPECT_LT(sink.Length(), content.size());
+    }
 }
 
 TEST(ArchiveFileSet, ReportsProgressUpToTheTotal)
