@@ -122,6 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
         PreflightCase{"DocumentNotJson",
                       [](const auto& f) { f.Write("m/Mill.mcfg", "{\n  \"MachineDefinition\": {\n    \"Base\" 1 }\n}"); },
                       {{"Mill.mcfg", "not valid JSON at line 3, column 12"}}},
+        // Columns count characters, not the bytes of their UTF-8 form.
+        PreflightCase{"DocumentNotJsonAfterWideCharacters",
+                      [](const auto& f) {
+                          f.Write("m/Mill.mcfg", "{ \"MachineDefinition\": { \"J\xC3\xB8rn\xE6\x97\xA5\xE6\x9C\xAC\" 1 } }");
+                      },
+                      {{"Mill.mcfg", "not valid JSON at line 1, column 35"}}},
         PreflightCase{"DocumentWithoutDefinition",
                       [](const auto& f) { f.Write("m/Mill.mcfg", "{ \"Machine\": {} }"); },
                       {{"Mill.mcfg", "no \"MachineDefinition\" object"}}},

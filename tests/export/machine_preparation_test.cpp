@@ -207,6 +207,17 @@ TEST_F(PreparationTest, GeometryIsLookedUpInTheMachineFolderThenBesideTheDocumen
     EXPECT_EQ(entries.size(), 4u); // each file once, whatever refers to it twice
 }
 
+TEST_F(PreparationTest, CancelledWhenProgressSaysStop)
+{
+    WriteMachine(R"({ "MachineDefinition": { "Base": { "Geometry": { "Path": "base.stl" } } } })", kNoModels);
+    folder_.Write("Mill/base.stl", "solid base");
+    const ExportResult<PreparedMachine> prepared =
+        PrepareMachineExport(DocumentPath(), L"Don't change", nullptr,
+                             [](std::string_view, std::uint64_t, std::uint64_t) { return false; });
+    EXPECT_EQ(prepared.Kind(), ExportFailureKind::kCancelled);
+    EXPECT_EQ(prepared.Reason(), kExportCancelled);
+}
+
 struct FailureCase {
     const char* label;
     std::string document;      // "-" for none
