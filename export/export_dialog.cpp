@@ -99,10 +99,10 @@ bool ExportDialog::RunExport(int target, const std::wstring& outputPath, const s
     std::wstring guid = exportGuid_;
     WaitCursor wait;
     if (target == kBundle) {
-        return WriteMachineBundle(machinePath, outputPath, kUnchangedOrientation, postPath, &guid);
+        return WriteMachineBundle(machinePath, outputPath, kUnchangedOrientation, postPath, &guid).Ok();
     }
     const std::wstring folder = GetSimulatorMachineFolder();
-    return !folder.empty() && InstallMachine(machinePath, folder, kUnchangedOrientation, postPath, &guid);
+    return !folder.empty() && InstallMachine(machinePath, folder, kUnchangedOrientation, postPath, &guid).Ok();
 }
 
 void ExportDialog::OnOK()

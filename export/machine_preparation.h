@@ -3,6 +3,7 @@
 #include <string>
 
 #include "export_progress.h"
+#include "export_status.h"
 #include "file_set.h"
 
 // The orientation text that leaves the machine's orientation as it is (what
@@ -13,8 +14,6 @@ inline constexpr wchar_t kUnchangedOrientation[] = L"Don't change";
 struct PreparedMachine {
     Bytes machinePayload;       // signed archive of "config.json" and every geometry file found
     Bytes configurationPayload; // signed archive of "config.json" alone
-    bool ok = false;            // false: the payloads are empty and not to be used
-    std::string failure;        // when not ok, why (one English line, UTF-8)
 };
 
 // Reads the machine document at `documentPath` and the "config.json" of its
@@ -30,11 +29,15 @@ struct PreparedMachine {
 // A "Path" that would leave the machine (IsGeometryPathInsideMachine) is never
 // read: it counts as a geometry file not found.
 //
-// Not ok when a document cannot be read or parsed (or is larger than 64 MiB),
-// the document's root, "MachineDefinition" or "Header" is not an object, the
-// merge fails (MergeUserConfiguration), an empty `guid` is to receive a "GUID"
-// that is not text, the definition text cannot be written so that it reads
-// back as the machine (WriteDefinitionText), the key cannot be loaded, or an
-// archive would not fit its 32-bit lengths. Nothing is written to disk.
-PreparedMachine PrepareMachineExport(const std::wstring& documentPath, const std::wstring& orientation,
+// Fails when a document cannot be read or is larger than 64 MiB (kUnreadableFile), the machine folder
+// has no readable "config.json" (kMissingConfiguration), a document is not
+// JSON (kJsonSyntax, with the line and column), the document's root,
+// "MachineDefinition" or "Header" is not an object or an empty `guid` is to
+// receive a "GUID" that is not text, the merge fails (MergeUserConfiguration), or
+// the definition text cannot be written so that it reads back as the machine
+// (WriteDefinitionText) (kInvalidMachine), the key cannot be
+// loaded or signing fails (kSigning), an archive would not fit its 32-bit
+// lengths (kTooLarge), or `progress` cancels (kCancelled). Nothing is written
+// to disk.
+ExportResult<PreparedMachine> PrepareMachineExport(const std::wstring& documentPath, const std::wstring& orientation,
                                      std::wstring* guid = nullptr, const ExportProgress& progress = {});

@@ -51,7 +51,16 @@ bool MergeUserConfiguration(Json::Value& document, const std::wstring& configura
         return Fail(failure, "the user configuration " + WideToUtf8(configurationPath) +
                                  " is not valid JSON (or nests deeper than 1000 levels)");
     }
-    const Json::Value* models = ModelsOf(*configuration);
+    return MergeUserConfiguration(document, *configuration, failure);
+}
+
+bool MergeUserConfiguration(Json::Value& document, const Json::Value& configuration, std::string* failure)
+{
+    Json::Value* definition = FindMember(document, "MachineDefinition");
+    if (definition == nullptr || !definition->isObject()) {
+        return Fail(failure, "the machine document has no \"MachineDefinition\" object");
+    }
+    const Json::Value* models = ModelsOf(configuration);
     if (models == nullptr) {
         return true;
     }
@@ -70,8 +79,7 @@ bool MergeUserConfiguration(Json::Value& document, const std::wstring& configura
         }
         const ComponentIndex::Component* component = index.Find(*guid);
         if (index.WalkedNodes() > walkBudget) {
-            return Fail(failure, "the user configuration " + WideToUtf8(configurationPath) +
-                                     " assigns geometry holding components (objects with a \"GUID\") so often that "
+            return Fail(failure, "the user configuration assigns geometry holding components (objects with a \"GUID\") so often that "
                                      "finding the components again would take too long");
         }
         if (component == nullptr) {
@@ -80,8 +88,7 @@ bool MergeUserConfiguration(Json::Value& document, const std::wstring& configura
         const Json::Value* geometry = FindMember(model, "Geometry");
         // The geometry becomes the component's member, one level below it.
         if (component->level + JsonNestingDepth(geometry != nullptr ? *geometry : null) > kMaxJsonNesting) {
-            return Fail(failure, "the geometry that the user configuration " + WideToUtf8(configurationPath) +
-                                     " assigns to the component " + QuoteForMessage(*guid) +
+            return Fail(failure, "the geometry that the user configuration assigns to the component " + QuoteForMessage(*guid) +
                                      " would nest the machine deeper than 1000 levels");
         }
         index.ReplaceGeometry(*component, geometry != nullptr ? *geometry : null);
