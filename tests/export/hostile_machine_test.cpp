@@ -27,7 +27,7 @@ protected:
         folder_.Write("Machines/Mill/config.json", configuration);
     }
 
-    PreparedMachine Prepare() { return PrepareMachineExport(folder_.Path("Machines/Mill.mcfg"), L"Don't change"); }
+    ExportResult<PreparedMachine> Prepare() { return PrepareMachineExport(folder_.Path("Machines/Mill.mcfg"), L"Don't change"); }
 
     static Json::Value Parse(std::string_view text)
     {
@@ -51,9 +51,9 @@ class CommentTest : public HostileMachineTest, public testing::WithParamInterfac
 TEST_P(CommentTest, DefinitionTextReadsBackAsTheDocument)
 {
     WriteMachine(GetParam().document, kNoModels);
-    const PreparedMachine prepared = Prepare();
-    ASSERT_TRUE(prepared.ok) << prepared.failure;
-    const std::string text = OpenSignedFile(prepared.machinePayload).at("config.json");
+    const ExportResult<PreparedMachine> prepared = Prepare();
+    ASSERT_TRUE(prepared.Ok()) << prepared.Reason();
+    const std::string text = OpenSignedFile(prepared->machinePayload).at("config.json");
     Json::Value readBack = Parse(text);
     // The preparation makes a missing header (null until something is set in it).
     if (readBack["MachineDefinition"]["Header"].isNull()) {
@@ -77,9 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HostileMachineTest, CommentWithTrailingBlankLosesOnlyTheBlank)
 {
     WriteMachine("{ \"MachineDefinition\": { \"Header\": {}, \"a\": 1, // note \n \"b\": 2 } }", kNoModels);
-    const PreparedMachine prepared = Prepare();
-    ASSERT_TRUE(prepared.ok) << prepared.failure;
-    EXPECT_EQ(OpenSignedFile(prepared.machinePayload).at("config.json"),
+    const ExportResult<PreparedMachine> prepared = Prepare();
+    ASSERT_TRUE(prepared.Ok()) << prepared.Reason();
+    EXPECT_EQ(OpenSignedFile(prepared->machinePayload).at("config.json"),
               "{\n   \"MachineDefinition\" : {\n      \"Header\" : {},\n      \"a\" : 1, // note\n      \"b\" : 2\n   }\n}\n");
 }
 
@@ -103,9 +103,9 @@ TEST_F(HostileMachineTest, GeometryFromOutsideTheMachineIsNotInThePayload)
         geometry.append(Json::Value())["Path"] = path;
     }
     WriteMachine(Json::FastWriter().write(document), kNoModels);
-    const PreparedMachine prepared = Prepare();
-    ASSERT_TRUE(prepared.ok) << prepared.failure;
-    const auto entries = OpenSignedFile(prepared.machinePayload);
+    const ExportResult<PreparedMachine> prepared = Prepare();
+    ASSERT_TRUE(prepared.Ok()) << prepared.Reason();
+    const auto entries = OpenSignedFile(prepared->machinePayload);
     EXPECT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries.at("inside.stl"), "solid inside");
     EXPECT_TRUE(entries.contains("config.json"));
@@ -158,10 +158,9 @@ TEST_F(HostileMachineTest, ChainedMergeDeeperThanTheReaderFailsCleanly)
     }
     WriteMachine(R"({ "MachineDefinition": { "C": { "GUID": "G0" } } })",
                  "{ \"UserConfiguration\": { \"Models\": [" + models + "] } }");
-    const PreparedMachine prepared = Prepare();
-    EXPECT_FALSE(prepared.ok);
-    EXPECT_NE(prepared.failure.find("deeper than 1000 levels"), std::string::npos) << prepared.failure;
-    EXPECT_TRUE(prepared.machinePayload.empty());
+    const ExportResult<PreparedMachine> prepared = Prepare();
+    EXPECT_FALSE(prepared.Ok());
+    EXPECT_NE(prepared.Reason().find("deeper than 1000 levels"), std::string::npos) << prepared.Reason();
 }
 
 TEST_F(HostileMachineTest, ChainedMergeWithinTheBoundFindsTheComponentsItBrings)
@@ -170,9 +169,9 @@ TEST_F(HostileMachineTest, ChainedMergeWithinTheBoundFindsTheComponentsItBrings)
                  R"({ "UserConfiguration": { "Models": [
                       { "GUID": "A", "Geometry": [ { "GUID": "B", "Geometry": "inner" } ] },
                       { "GUID": "B", "Geometry": { "Path": "b.stl" } } ] } })");
-    const PreparedMachine prepared = Prepare();
-    ASSERT_TRUE(prepared.ok) << prepared.failure;
-    const Json::Value definition = Parse(OpenSignedFile(prepared.machinePayload).at("config.json"))["MachineDefinition"];
+    const ExportResult<PreparedMachine> prepared = Prepare();
+    ASSERT_TRUE(prepared.Ok()) << prepared.Reason();
+    const Json::Value definition = Parse(OpenSignedFile(prepared->machinePayload).at("config.json"))["MachineDefinition"];
     // "C" comes before "D": the component the first model brought is found first.
     EXPECT_EQ(definition["C"]["Geometry"][0]["Geometry"]["Path"].asString(), "b.stl");
     EXPECT_EQ(definition["D"]["Geometry"].asString(), "old");
@@ -193,10 +192,10 @@ TEST_F(HostileMachineTest, ManyModelsAreMergedInOneWalk)
         model["Geometry"]["Path"] = "part" + std::to_string(kComponents - 1 - i) + ".stl";
     }
     WriteMachine(Json::FastWriter().write(document), Json::FastWriter().write(configuration));
-    const PreparedMachine prepared = Prepare();
-    ASSERT_TRUE(prepared.ok) << prepared.failure;
+    const ExportResult<PreparedMachine> prepared = Prepare();
+    ASSERT_TRUE(prepared.Ok()) << prepared.Reason();
     const Json::Value parts =
-        Parse(OpenSignedFile(prepared.machinePayload).at("config.json"))["MachineDefinition"]["Parts"];
+        Parse(OpenSignedFile(prepared->machinePayload).at("config.json"))["MachineDefinition"]["Parts"];
     for (int i = 0; i < kComponents; i += 997) {
         EXPECT_EQ(parts[i]["Geometry"]["Path"].asString(), "part" + std::to_string(i) + ".stl");
     }
@@ -219,9 +218,9 @@ TEST_F(HostileMachineTest, GeometryOfComponentsKnownElsewhereIsRefusedWhenItWoul
         model["Geometry"]["GUID"] = "D";
     }
     WriteMachine(Json::FastWriter().write(document), Json::FastWriter().write(configuration));
-    const PreparedMachine prepared = Prepare();
-    EXPECT_FALSE(prepared.ok);
-    EXPECT_NE(prepared.failure.find("too long"), std::string::npos) << prepared.failure;
+    const ExportResult<PreparedMachine> prepared = Prepare();
+    EXPECT_FALSE(prepared.Ok());
+    EXPECT_NE(prepared.Reason().find("too long"), std::string::npos) << prepared.Reason();
 }
 
 TEST_F(HostileMachineTest, DeepDocumentWhoseTextWouldBeHugeIsRefused)
@@ -232,25 +231,25 @@ TEST_F(HostileMachineTest, DeepDocumentWhoseTextWouldBeHugeIsRefused)
         zeros += i > 0 ? ",0" : "0";
     }
     WriteMachine("{ \"MachineDefinition\": { \"a\": " + NestedArrays(990, zeros) + " } }", kNoModels);
-    const PreparedMachine prepared = Prepare();
-    EXPECT_FALSE(prepared.ok);
-    EXPECT_NE(prepared.failure.find("64 MiB"), std::string::npos) << prepared.failure;
+    const ExportResult<PreparedMachine> prepared = Prepare();
+    EXPECT_FALSE(prepared.Ok());
+    EXPECT_NE(prepared.Reason().find("64 MiB"), std::string::npos) << prepared.Reason();
 }
 
 TEST_F(HostileMachineTest, DocumentsLargerThanAnyMachineAreNotParsed)
 {
     const std::string padded = std::string(R"({ "MachineDefinition": {} })") + std::string(kMaxJsonFileBytes, ' ');
     WriteMachine(padded, kNoModels);
-    PreparedMachine prepared = Prepare();
-    EXPECT_FALSE(prepared.ok);
-    EXPECT_NE(prepared.failure.find("machine document"), std::string::npos) << prepared.failure;
-    EXPECT_NE(prepared.failure.find("64 MiB"), std::string::npos) << prepared.failure;
+    ExportResult<PreparedMachine> prepared = Prepare();
+    EXPECT_FALSE(prepared.Ok());
+    EXPECT_NE(prepared.Reason().find("machine document"), std::string::npos) << prepared.Reason();
+    EXPECT_NE(prepared.Reason().find("64 MiB"), std::string::npos) << prepared.Reason();
 
     WriteMachine(R"({ "MachineDefinition": {} })", std::string(kNoModels) + std::string(kMaxJsonFileBytes, ' '));
     prepared = Prepare();
-    EXPECT_FALSE(prepared.ok);
-    EXPECT_NE(prepared.failure.find("user configuration"), std::string::npos) << prepared.failure;
-    EXPECT_NE(prepared.failure.find("64 MiB"), std::string::npos) << prepared.failure;
+    EXPECT_FALSE(prepared.Ok());
+    EXPECT_NE(prepared.Reason().find("user configuration"), std::string::npos) << prepared.Reason();
+    EXPECT_NE(prepared.Reason().find("64 MiB"), std::string::npos) << prepared.Reason();
 }
 
 // What the styled layout cannot carry fails the export with a reason, rather
@@ -266,9 +265,9 @@ class LossyTextTest : public HostileMachineTest, public testing::WithParamInterf
 TEST_P(LossyTextTest, FailsWithItsReason)
 {
     WriteMachine(GetParam().document, kNoModels);
-    const PreparedMachine prepared = Prepare();
-    EXPECT_FALSE(prepared.ok);
-    EXPECT_NE(prepared.failure.find(GetParam().reason), std::string::npos) << prepared.failure;
+    const ExportResult<PreparedMachine> prepared = Prepare();
+    EXPECT_FALSE(prepared.Ok());
+    EXPECT_NE(prepared.Reason().find(GetParam().reason), std::string::npos) << prepared.Reason();
 }
 
 INSTANTIATE_TEST_SUITE_P(
