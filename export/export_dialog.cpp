@@ -201,16 +201,17 @@ bool ExportDialog::StartJob(Stage stage)
     SetBusy(true);
     bool started = false;
     if (stage == Stage::kChecking) {
-        problems_.clear();
-        started = worker_.Start(Handle(), [request = request_, &problems = problems_](ExportWorker&) {
+        check_ = MachineCheck{};
+        started = worker_.Start(Handle(), [request = request_, &check = check_](ExportWorker&) {
             try {
-                problems = CheckMachineForExport(request.machinePath, request.postPath);
+                check = CheckMachine(request.machinePath, request.postPath);
             } catch (const std::exception& e) {
-                problems = {MachineProblem{"", std::string("the machine could not be checked: ") + e.what()}};
+                check = MachineCheck{{MachineProblem{"", std::string("the check stopped before its end: ") + e.what()}},
+                                     1, false};
             }
         });
     } else {
-        outcome_ = Outcome{};
+        outcome_ = ExportStatus();
         started = worker_.Start(Handle(), [request = request_, &outcome = outcome_](ExportWorker& worker) {
             const ExportProgress progress = [&worker](std::string_view step, std::uint64_t done, std::uint64_t total) {
                 return worker.Report(step, done, total);
@@ -218,20 +219,19 @@ bool ExportDialog::StartJob(Stage stage)
             std::wstring guid = request.guid;
             try {
                 if (!worker.Report(kReadingStep, 0, 0)) {
-                    outcome.failure = kExportCancelled;
+                    outcome = CancelledExport();
                 } else if (request.target == kBundle) {
-                    outcome.exported = WriteMachineBundle(request.machinePath, request.outputPath,
-                                                          kUnchangedOrientation, request.postPath, &guid, progress,
-                                                          &outcome.failure);
+                    outcome = WriteMachineBundle(request.machinePath, request.outputPath, kUnchangedOrientation,
+                                                 request.postPath, &guid, progress);
                 } else if (const std::wstring folder = GetSimulatorMachineFolder(); folder.empty()) {
-                    outcome.failure = kSimulatorFolderGone;
+                    outcome = ExportStatus::Failure(ExportFailureKind::kSystem, kSimulatorFolderGone);
                 } else {
-                    outcome.exported = InstallMachine(request.machinePath, folder, kUnchangedOrientation,
-                                                      request.postPath, &guid, progress, &outcome.failure);
+                    outcome = InstallMachine(request.machinePath, folder, kUnchangedOrientation, request.postPath,
+                                             &guid, progress);
                 }
             } catch (const std::exception& e) {
-                outcome.exported = false;
-                outcome.failure = std::string("the export failed: ") + e.what();
+                outcome = ExportStatus::Failure(ExportFailureKind::kUnexpected,
+                                                std::string("the export failed: ") + e.what());
             }
         });
     }
@@ -290,11 +290,11 @@ void ExportDialog::AfterCheck()
         EndDialog(IDCANCEL);
         return;
     }
-    if (!problems_.empty()) {
+    if (check_.problemsFound > 0 || !check_.problems.empty()) {
         // The question is asked over the dialog as it was before OK; No leaves it so.
         stage_ = Stage::kEditing;
         SetBusy(false);
-        if (ShowMessage(ProblemsWarning(problems_), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+        if (ShowMessage(ProblemsWarning(check_), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
             return;
         }
     }
@@ -306,16 +306,16 @@ void ExportDialog::AfterCheck()
 void ExportDialog::AfterExport()
 {
     // Whatever reason a stopped export gives, the user asked for it to stop.
-    if (!outcome_.exported && (outcome_.failure == kExportCancelled || worker_.StopRequested())) {
+    if (!outcome_.Ok() && (outcome_.Kind() == ExportFailureKind::kCancelled || worker_.StopRequested())) {
         EndDialog(IDCANCEL);
         return;
     }
-    ::SendMessageW(Item(IDC_EXPORT_PROGRESS), PBM_SETPOS, outcome_.exported ? kProgressRange : progressPosition_, 0);
-    if (outcome_.exported) {
+    ::SendMessageW(Item(IDC_EXPORT_PROGRESS), PBM_SETPOS, outcome_.Ok() ? kProgressRange : progressPosition_, 0);
+    if (outcome_.Ok()) {
         ShowMessage(kSuccessMessage, MB_OK | MB_ICONINFORMATION);
         EndDialog(IDOK);
     } else {
-        EndWithFailure(outcome_.failure);
+        EndWithFailure(outcome_.Reason());
     }
 }
 

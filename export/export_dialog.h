@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dialog.h"
+#include "export_status.h"
 #include "export_worker.h"
 #include "gdi_object.h"
 #include "machine_preflight.h"
@@ -48,10 +49,6 @@ private:
         std::wstring postPath;
         std::wstring guid;
     };
-    struct Outcome {
-        bool exported = false;
-        std::string failure;  // UTF-8; kExportCancelled when stopped
-    };
 
     [[nodiscard]] int SelectedTarget() const;
     void UpdateControlsForTarget();
@@ -72,8 +69,8 @@ private:
 
     Stage stage_ = Stage::kEditing;
     Request request_;
-    std::vector<MachineProblem> problems_;
-    Outcome outcome_;
+    MachineCheck check_;
+    ExportStatus outcome_;
     int progressPosition_ = 0;
     // Last member: its thread, which uses the members above, ends first.
     ExportWorker worker_{kProgressMessage, kJobDoneMessage};

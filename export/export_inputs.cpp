@@ -1,18 +1,18 @@
 #include "export_inputs.h"
 
-#include "export_failure.h"
-
-std::optional<ExportInputs> ReadExportInputs(const std::wstring& documentPath, const std::wstring& postPath,
-                                             std::string* failure)
+ExportResult<ExportInputs> ReadExportInputs(const std::wstring& documentPath, const std::wstring& postPath)
 {
     ExportInputs inputs;
     inputs.names = DeriveMachineDocumentNames(documentPath);
     if (inputs.names.machineName.empty()) {
-        Fail(failure, "the machine document's file name gives no machine name");
-        return std::nullopt;
+        return ExportStatus::Failure(ExportFailureKind::kInvalidMachine,
+                                     "the machine document's file name " + QuotedPath(inputs.names.fileName) +
+                                         " gives no machine name");
     }
-    if (!ReadPostFile(postPath, inputs.post, failure)) {
-        return std::nullopt;
+    ExportResult<std::optional<PostFile>> post = ReadPostFile(postPath);
+    if (!post) {
+        return post.Status();
     }
+    inputs.post = std::move(*post);
     return inputs;
 }

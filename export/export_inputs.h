@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "export_status.h"
 #include "machine_paths.h"
 #include "post_file.h"
 
@@ -13,7 +14,6 @@ struct ExportInputs {
     std::optional<PostFile> post;
 };
 
-// Empty, with the reason in `failure` when given, when the document's file
-// name gives no machine name or a given post file cannot be read.
-std::optional<ExportInputs> ReadExportInputs(const std::wstring& documentPath, const std::wstring& postPath,
-                                             std::string* failure);
+// Fails when the document's file name gives no machine name (kInvalidMachine)
+// or a given post file cannot be read (as ReadPostFile).
+ExportResult<ExportInputs> ReadExportInputs(const std::wstring& documentPath, const std::wstring& postPath);

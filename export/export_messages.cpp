@@ -27,15 +27,24 @@ std::wstring Capitalised(std::wstring text)
 
 } // namespace
 
-std::wstring ProblemsWarning(const std::vector<MachineProblem>& problems)
+std::wstring ProblemsWarning(const MachineCheck& check)
 {
-    const std::size_t count = problems.size();
-    std::wstring text = L"This machine has " + std::to_wstring(count) + (count == 1 ? L" problem:" : L" problems:");
-    for (std::size_t i = 0; i < count && i < kListedProblems; ++i) {
-        text += L"\n\u2022 " + Shortened(Utf8ToWide(DescribeProblem(problems[i])), kLongestProblemLine);
+    // A check that stopped early says why in its last entry, which is counted too.
+    const std::size_t stopNotes = check.complete || check.problems.empty() ? 0 : 1;
+    const std::size_t listable = check.problems.size() - stopNotes;
+    const std::size_t found = check.problemsFound > stopNotes ? check.problemsFound - stopNotes : 0;
+    std::wstring text = found == 0 ? std::wstring(L"This machine could not be checked to the end:")
+                                   : L"This machine has " + std::to_wstring(found) +
+                                         (found == 1 ? L" problem:" : L" problems:");
+    std::size_t listed = 0;
+    for (; listed < listable && listed < kListedProblems; ++listed) {
+        text += L"\n\u2022 " + Shortened(Utf8ToWide(DescribeProblem(check.problems[listed])), kLongestProblemLine);
     }
-    if (count > kListedProblems) {
-        text += L"\n\u2026 and " + std::to_wstring(count - kListedProblems) + L" more.";
+    if (found > listed) {
+        text += L"\n\u2026 and " + std::to_wstring(found - listed) + L" more.";
+    }
+    if (stopNotes != 0) {
+        text += L"\n" + Capitalised(Shortened(Utf8ToWide(DescribeProblem(check.problems.back())), kLongestProblemLine));
     }
     text += L"\n\nExport anyway? Missing files and paths outside the machine are left out of the export.";
     return text;

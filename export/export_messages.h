@@ -22,8 +22,9 @@ inline constexpr std::size_t kLongestProblemLine = 300;
 inline constexpr std::size_t kLongestReason = 1000;
 
 // "This machine has 3 problems:", one line per problem (the first ten, then
-// "... and 4 more."), and the question whether to export anyway.
-std::wstring ProblemsWarning(const std::vector<MachineProblem>& problems);
+// "... and 4 more."), why the check stopped when it did not reach its end,
+// and the question whether to export anyway.
+std::wstring ProblemsWarning(const MachineCheck& check);
 
 // "Something went wrong!", and on a second line the reason as a sentence.
 std::wstring FailureMessage(std::string_view reasonUtf8);

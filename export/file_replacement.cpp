@@ -35,8 +35,9 @@ bool WriteAll(HANDLE file, std::span<const std::uint8_t> bytes)
     return true;
 }
 
-// Writes the bytes to a new file of its own; its name goes to `temporary` once it exists.
-bool WriteTemporaryFile(const std::wstring& target, std::span<const std::uint8_t> bytes, std::wstring& temporary)
+// Writes the bytes to a new file of its own; its name goes to `temporary` once
+// it exists. On failure, the system's error code of the call that failed.
+DWORD WriteTemporaryFile(const std::wstring& target, std::span<const std::uint8_t> bytes, std::wstring& temporary)
 {
     UniqueHandle file;
     std::wstring name;
@@ -44,16 +45,21 @@ bool WriteTemporaryFile(const std::wstring& target, std::span<const std::uint8_t
         name = TemporaryNameFor(target, attempt);
         file.Reset(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file && ::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS) {
-            return false;
+            return ::GetLastError();
         }
     }
     if (!file) {
-        return false;
+        return ERROR_FILE_EXISTS;
     }
     temporary = name;
-    const bool written = WriteAll(file.Get(), bytes) && ::FlushFileBuffers(file.Get());
-    const bool closed = ::CloseHandle(file.Release()) != FALSE;
-    return written && closed;
+    DWORD error = ERROR_SUCCESS;
+    if (!WriteAll(file.Get(), bytes) || !::FlushFileBuffers(file.Get())) {
+        error = ::GetLastError();
+    }
+    if (::CloseHandle(file.Release()) == FALSE && error == ERROR_SUCCESS) {
+        error = ::GetLastError();
+    }
+    return error;
 }
 
 bool IsHeldByAnotherProgram(DWORD error)
@@ -61,16 +67,18 @@ bool IsHeldByAnotherProgram(DWORD error)
     return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
-// Scanners and viewers hold a file for moments; a program that keeps it open makes the move fail.
-bool MoveOver(const std::wstring& temporary, const std::wstring& target)
+// Scanners and viewers hold a file for moments; a program that keeps it open
+// makes the move fail. The system's error code when it does.
+DWORD MoveOver(const std::wstring& temporary, const std::wstring& target)
 {
     constexpr std::array<DWORD, 6> kWaitsMs = {50, 100, 200, 400, 600, 650};
     for (size_t attempt = 0;; ++attempt) {
         if (::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            return true;
+            return ERROR_SUCCESS;
         }
-        if (attempt == kWaitsMs.size() || !IsHeldByAnotherProgram(::GetLastError()) || IsExistingFolder(target)) {
-            return false;
+        const DWORD error = ::GetLastError();
+        if (attempt == kWaitsMs.size() || !IsHeldByAnotherProgram(error) || IsExistingFolder(target)) {
+            return error;
         }
         ::Sleep(kWaitsMs[attempt]);
     }
@@ -78,34 +86,64 @@ bool MoveOver(const std::wstring& temporary, const std::wstring& target)
 
 } // namespace
 
-bool CreateFolderTree(const std::wstring& folder)
+ExportStatus CreateFolderTree(const std::wstring& folder)
 {
     // Every prefix ending before a separator, from the top; the root and share
-    // parts fail to be made, which is fine: the last check decides.
+    // parts fail to be made, which is fine: the last check decides. The error
+    // worth telling is that of the first folder that could not be made.
+    DWORD firstError = ERROR_SUCCESS;
+    std::wstring firstFailed;
+    const auto create = [&](const std::wstring& path) {
+        if (!::CreateDirectoryW(path.c_str(), nullptr)) {
+            const DWORD error = ::GetLastError();
+            if (error != ERROR_ALREADY_EXISTS && !IsExistingFolder(path) && firstError == ERROR_SUCCESS) {
+                firstError = error;
+                firstFailed = path;
+            }
+        }
+    };
     for (size_t i = 1; i < folder.size(); ++i) {
         if (IsSeparator(folder[i]) && !IsSeparator(folder[i - 1])) {
-            ::CreateDirectoryW(folder.substr(0, i).c_str(), nullptr);
+            create(folder.substr(0, i));
         }
     }
-    ::CreateDirectoryW(folder.c_str(), nullptr);
-    return IsExistingFolder(folder);
+    create(folder);
+    if (IsExistingFolder(folder)) {
+        return {};
+    }
+    if (firstError == ERROR_SUCCESS) {
+        // Something that is not a folder stands in the way.
+        firstError = ERROR_ALREADY_EXISTS;
+        firstFailed = folder;
+    }
+    return SystemFailure("create the folder", firstFailed, firstError);
 }
 
-bool WriteFileReplacing(const std::wstring& path, std::span<const std::uint8_t> bytes)
+ExportStatus WriteFileReplacing(const std::wstring& path, std::span<const std::uint8_t> bytes)
 {
     const size_t separator = path.find_last_of(L"\\/");
-    if (path.empty() || IsSeparator(path.back()) || IsExistingFolder(path)) {
-        return false;
+    if (path.empty() || IsSeparator(path.back())) {
+        return SystemFailure("write", path, ERROR_INVALID_NAME);
     }
-    if (separator != std::wstring::npos && separator > 0 && !CreateFolderTree(path.substr(0, separator))) {
-        return false;
+    if (IsExistingFolder(path)) {
+        return ExportStatus::Failure(ExportFailureKind::kSystem,
+                                     "cannot write " + QuotedPath(path) + ": a folder of that name is in the way");
+    }
+    if (separator != std::wstring::npos && separator > 0) {
+        if (ExportStatus folder = CreateFolderTree(path.substr(0, separator)); !folder) {
+            return folder;
+        }
     }
     std::wstring temporary;
-    if (WriteTemporaryFile(path, bytes, temporary) && MoveOver(temporary, path)) {
-        return true;
+    DWORD error = WriteTemporaryFile(path, bytes, temporary);
+    if (error == ERROR_SUCCESS) {
+        error = MoveOver(temporary, path);
+        if (error == ERROR_SUCCESS) {
+            return {};
+        }
     }
     if (!temporary.empty()) {
         ::DeleteFileW(temporary.c_str());
     }
-    return false;
+    return SystemFailure("write", path, error);
 }

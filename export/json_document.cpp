@@ -6,8 +6,30 @@
 #include <algorithm>
 #include <exception>
 #include <utility>
+#include <vector>
 
-std::optional<Json::Value> ParseJsonDocument(std::span<const std::uint8_t> bytes)
+namespace {
+
+// Line and column (from 1) of `offset` in the text: "\r\n", "\r" and "\n" end
+// lines, and a column counts characters, not the bytes of their UTF-8 form.
+void PlaceOfOffset(std::string_view text, std::size_t offset, JsonSyntaxError& error)
+{
+    error.line = 1;
+    error.column = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+            ++error.line;
+            error.column = 1;
+        } else if (c != '\r' && (static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++error.column;
+        }
+    }
+}
+
+} // namespace
+
+std::optional<Json::Value> ParseJsonDocument(std::span<const std::uint8_t> bytes, JsonSyntaxError* error)
 {
     const char* begin = reinterpret_cast<const char*>(bytes.data());
     const char* end = begin + bytes.size();
@@ -16,11 +38,24 @@ std::optional<Json::Value> ParseJsonDocument(std::span<const std::uint8_t> bytes
         Json::Reader reader;
         Json::Value document;
         if (!reader.parse(begin, end, document, true)) {
+            if (error != nullptr) {
+                const std::vector<Json::Reader::StructuredError> errors = reader.getStructuredErrors();
+                *error = JsonSyntaxError();
+                if (!errors.empty()) {
+                    error->message = errors.front().message;
+                    PlaceOfOffset(std::string_view(begin, static_cast<std::size_t>(end - begin)),
+                                  static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, errors.front().offset_start)),
+                                  *error);
+                }
+            }
             return std::nullopt;
         }
         return document;
     } catch (const std::exception&) {
         // The reader throws when the nesting passes its stack limit.
+        if (error != nullptr) {
+            *error = JsonSyntaxError{0, 0, "it nests deeper than the reader allows"};
+        }
         return std::nullopt;
     }
 }

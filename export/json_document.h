@@ -8,11 +8,19 @@
 #include <string>
 #include <string_view>
 
+// Where and why a text is not valid JSON.
+struct JsonSyntaxError {
+    std::size_t line = 0;   // from 1; 0 when the reader gave no place
+    std::size_t column = 0; // from 1, in characters
+    std::string message;    // the reader's words, for example "Missing '}' or object member name"
+};
+
 // Parses a machine document or user configuration the way the simulator's own
 // files are read: JsonCpp's Reader with its default features, comments kept
 // with the values, and the text ending at the first zero byte. Empty when the
-// text is not valid JSON (or nests deeper than the reader allows).
-std::optional<Json::Value> ParseJsonDocument(std::span<const std::uint8_t> bytes);
+// text is not valid JSON (or nests deeper than the reader allows); `error`,
+// when given, then says where and why.
+std::optional<Json::Value> ParseJsonDocument(std::span<const std::uint8_t> bytes, JsonSyntaxError* error = nullptr);
 
 // The document in JsonCpp's styled layout, with its comments.
 std::string WriteStyledDocument(const Json::Value& document);

@@ -4,7 +4,6 @@
 #include <optional>
 #include <utility>
 
-#include "export_failure.h"
 #include "export_inputs.h"
 #include "file_replacement.h"
 #include "machine_bundle_assembly.h"
@@ -12,34 +11,31 @@
 #include "machine_preparation.h"
 #include "text_encoding.h"
 
-bool WriteMachineBundle(const std::wstring& documentPath, const std::wstring& outputPath,
-                        const std::wstring& orientation, const std::wstring& postPath, std::wstring* guid,
-                        const ExportProgress& progress, std::string* failure)
+ExportStatus WriteMachineBundle(const std::wstring& documentPath, const std::wstring& outputPath,
+                                const std::wstring& orientation, const std::wstring& postPath, std::wstring* guid,
+                                const ExportProgress& progress)
 {
     try {
-        std::optional<ExportInputs> inputs = ReadExportInputs(documentPath, postPath, failure);
+        ExportResult<ExportInputs> inputs = ReadExportInputs(documentPath, postPath);
         if (!inputs) {
-            return false;
+            return inputs.Status();
         }
         const MachineDocumentNames& names = inputs->names;
-        PreparedMachine prepared = PrepareMachineExport(documentPath, orientation, guid, progress);
-        if (!prepared.ok) {
-            return Fail(failure, prepared.failure);
+        ExportResult<PreparedMachine> prepared = PrepareMachineExport(documentPath, orientation, guid, progress);
+        if (!prepared) {
+            return prepared.Status();
         }
-        const std::optional<Bytes> bundle = AssembleMachineBundle(std::move(prepared), WideToUtf8(names.machineName),
-                                                                  std::move(inputs->post), progress, failure);
+        const ExportResult<Bytes> bundle = AssembleMachineBundle(std::move(*prepared), WideToUtf8(names.machineName),
+                                                                 std::move(inputs->post), progress);
         if (!bundle) {
-            return false;
+            return bundle.Status();
         }
         const std::wstring target = BundleOutputPath(outputPath, names.machineName);
         if (!ReportProgress(progress, "writing", 0, 0)) {
-            return Fail(failure, kExportCancelled);
+            return CancelledExport();
         }
-        if (!WriteFileReplacing(target, *bundle)) {
-            return Fail(failure, "cannot write " + WideToUtf8(target));
-        }
-        return true;
+        return WriteFileReplacing(target, *bundle);
     } catch (const std::exception& e) {
-        return Fail(failure, std::string("the export failed: ") + e.what());
+        return ExportStatus::Failure(ExportFailureKind::kUnexpected, std::string("the export failed: ") + e.what());
     }
 }

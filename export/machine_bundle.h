@@ -3,6 +3,7 @@
 #include <string>
 
 #include "export_progress.h"
+#include "export_status.h"
 
 // Exports the machine document at `documentPath` as one bundle file that the
 // simulator's Machine Installer accepts on any computer: the signed archive of
@@ -13,10 +14,10 @@
 // replaced only by a complete new one.
 //
 // orientation and guid: as for PrepareMachineExport.
-// False when the preparation fails, the document's machine name is empty, a
-// given post file cannot be read or is named like a payload, or the file
-// cannot be written (any earlier file at that path is then unchanged).
-// `failure`, when given, receives the reason (one English line, UTF-8).
-bool WriteMachineBundle(const std::wstring& documentPath, const std::wstring& outputPath,
-                        const std::wstring& orientation, const std::wstring& postPath, std::wstring* guid,
-                        const ExportProgress& progress = {}, std::string* failure = nullptr);
+// Fails, with the reason, when the preparation fails, the document's machine
+// name is empty, a given post file cannot be read or is named like a payload,
+// `progress` cancels, or the file cannot be written; nothing is then written
+// and any earlier file at that path is unchanged.
+ExportStatus WriteMachineBundle(const std::wstring& documentPath, const std::wstring& outputPath,
+                                const std::wstring& orientation, const std::wstring& postPath, std::wstring* guid,
+                                const ExportProgress& progress = {});

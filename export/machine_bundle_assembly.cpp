@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "cancel_watch.h"
 #include "file_set_archive.h"
 #include "signed_container.h"
 #include "signing_key.h"
@@ -19,19 +20,12 @@ std::string ConfigurationEntryName(std::string_view machineName)
     return MachineEntryName(machineName) + "Cfg";
 }
 
-std::optional<Bytes> AssembleMachineBundle(PreparedMachine&& machine, std::string_view machineName,
-                                           std::optional<PostFile> post, const ExportProgress& progress,
-                                           std::string* failure)
+ExportResult<Bytes> AssembleMachineBundle(PreparedMachine&& machine, std::string_view machineName,
+                                          std::optional<PostFile> post, const ExportProgress& progress)
 {
-    const auto fail = [failure](std::string reason) {
-        if (failure != nullptr) {
-            *failure = std::move(reason);
-        }
-        return std::nullopt;
-    };
     try {
-        if (!machine.ok) {
-            return fail("the machine was not prepared");
+        if (machine.machinePayload.empty() || machine.configurationPayload.empty()) {
+            return ExportStatus::Failure(ExportFailureKind::kUnexpected, "the machine was not prepared");
         }
         FileSet files;
         files[MachineEntryName(machineName)] = std::move(machine.machinePayload);
@@ -40,25 +34,33 @@ std::optional<Bytes> AssembleMachineBundle(PreparedMachine&& machine, std::strin
         if (post) {
             // A post named like a payload would take its place in the bundle.
             if (files.contains(post->name)) {
-                return fail("the post file " + post->name + " has the name of one of the machine's payloads");
+                return ExportStatus::Failure(ExportFailureKind::kInvalidPost,
+                                             "the post file " + post->name +
+                                                 " has the name of one of the machine's payloads; rename it");
             }
             files[post->name] = std::move(post->bytes);
         }
         CryptoPP::AutoSeededRandomPool random;
         CryptoPP::InvertibleRSAFunction key;
         if (!LoadSigningKey(key)) {
-            return fail("the signing key cannot be loaded");
+            return SigningKeyFailure();
         }
-        std::optional<Bytes> archive = ArchiveFileSet(std::move(files), progress, "compressing the bundle");
+        CancelWatch watch(progress);
+        std::optional<Bytes> archive = ArchiveFileSet(std::move(files), watch.Watching(), "compressing the bundle");
+        if (watch.Cancelled()) {
+            return CancelledExport();
+        }
         if (!archive) {
-            return fail("the bundle's archive would be larger than 4 GiB, or compressing it failed");
+            return ExportStatus::Failure(ExportFailureKind::kTooLarge,
+                                         "the bundle's archive would be larger than 4 GiB, or compressing it failed");
         }
         std::optional<Bytes> bundle = SignPayload(key, random, std::move(*archive));
         if (!bundle) {
-            return fail("signing the bundle failed");
+            return ExportStatus::Failure(ExportFailureKind::kSigning, "signing the bundle failed");
         }
-        return bundle;
+        return std::move(*bundle);
     } catch (const std::exception& e) {
-        return fail(std::string("assembling the bundle failed: ") + e.what());
+        return ExportStatus::Failure(ExportFailureKind::kUnexpected,
+                                     std::string("assembling the bundle failed: ") + e.what());
     }
 }

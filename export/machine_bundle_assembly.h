@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "export_progress.h"
+#include "export_status.h"
 #include "file_set.h"
 #include "machine_preparation.h"
 #include "post_file.h"
@@ -15,10 +16,10 @@ std::string MachineEntryName(std::string_view machineName);
 std::string ConfigurationEntryName(std::string_view machineName);
 
 // The bytes of a bundle file: the signed archive of the machine payload, the
-// configuration payload and the post file, if any. Empty when the machine was
-// not prepared, the post's name is one of the payloads' names, the key cannot
-// be loaded or the archive would not fit its 32-bit lengths; `failure`, when
-// given, then says why. Consumes the payloads so that they are not held twice.
-std::optional<Bytes> AssembleMachineBundle(PreparedMachine&& machine, std::string_view machineName,
-                                           std::optional<PostFile> post, const ExportProgress& progress = {},
-                                           std::string* failure = nullptr);
+// configuration payload and the post file, if any. Fails when the post's name
+// is one of the payloads' names (kInvalidPost), the key cannot be loaded or
+// signing fails (kSigning), the archive would not fit its 32-bit lengths
+// (kTooLarge) or `progress` cancels (kCancelled). Consumes the payloads so
+// that they are not held twice.
+ExportResult<Bytes> AssembleMachineBundle(PreparedMachine&& machine, std::string_view machineName,
+                                          std::optional<PostFile> post, const ExportProgress& progress = {});

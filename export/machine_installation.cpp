@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "app_data.h"
-#include "export_failure.h"
 #include "export_inputs.h"
 #include "file_replacement.h"
 #include "machine_paths.h"
@@ -23,12 +22,6 @@ bool SameFileName(const std::wstring& a, const std::wstring& b)
            CSTR_EQUAL;
 }
 
-bool WriteInto(const std::wstring& folder, const std::wstring& name, std::span<const std::uint8_t> bytes,
-               std::string* failure)
-{
-    return WriteFileReplacing(folder + name, bytes) || Fail(failure, "cannot write " + WideToUtf8(folder + name));
-}
-
 } // namespace
 
 std::wstring GetSimulatorMachineFolder()
@@ -41,14 +34,14 @@ std::wstring GetSimulatorMachineFolder()
     return IsExistingFolder(folder) ? folder : std::wstring();
 }
 
-bool InstallMachine(const std::wstring& documentPath, const std::wstring& targetFolder,
-                    const std::wstring& orientation, const std::wstring& postPath, std::wstring* guid,
-                    const ExportProgress& progress, std::string* failure)
+ExportStatus InstallMachine(const std::wstring& documentPath, const std::wstring& targetFolder,
+                            const std::wstring& orientation, const std::wstring& postPath, std::wstring* guid,
+                            const ExportProgress& progress)
 {
     try {
-        const std::optional<ExportInputs> inputs = ReadExportInputs(documentPath, postPath, failure);
+        const ExportResult<ExportInputs> inputs = ReadExportInputs(documentPath, postPath);
         if (!inputs) {
-            return false;
+            return inputs.Status();
         }
         const MachineDocumentNames& names = inputs->names;
         const std::optional<PostFile>& post = inputs->post;
@@ -56,27 +49,35 @@ bool InstallMachine(const std::wstring& documentPath, const std::wstring& target
         const std::wstring configurationFile = machineFile + L"Cfg";
         const std::wstring postName = FileNameOfPath(postPath);
         if (post && (SameFileName(postName, machineFile) || SameFileName(postName, configurationFile))) {
-            return Fail(failure, "the post file " + WideToUtf8(postName) + " has the name of a machine file");
+            return ExportStatus::Failure(ExportFailureKind::kInvalidPost,
+                                         "the post file " + WideToUtf8(postName) +
+                                             " has the name of a machine file; rename it");
         }
-        const PreparedMachine prepared = PrepareMachineExport(documentPath, orientation, guid, progress);
-        if (!prepared.ok) {
-            return Fail(failure, prepared.failure);
+        const ExportResult<PreparedMachine> prepared = PrepareMachineExport(documentPath, orientation, guid, progress);
+        if (!prepared) {
+            return prepared.Status();
         }
         std::wstring machineFolder = targetFolder;
         if (!machineFolder.empty() && machineFolder.back() != L'\\' && machineFolder.back() != L'/') {
             machineFolder += L'\\';
         }
         machineFolder += names.machineName + L'\\';
-        if (!CreateFolderTree(machineFolder)) {
-            return Fail(failure, "cannot create the folder " + WideToUtf8(machineFolder));
+        if (ExportStatus folder = CreateFolderTree(machineFolder); !folder) {
+            return folder;
         }
         if (!ReportProgress(progress, "writing", 0, 0)) {
-            return Fail(failure, kExportCancelled);
+            return CancelledExport();
         }
-        return WriteInto(machineFolder, machineFile, prepared.machinePayload, failure) &&
-               WriteInto(machineFolder, configurationFile, prepared.configurationPayload, failure) &&
-               (!post || WriteInto(machineFolder, postName, post->bytes, failure));
+        if (ExportStatus written = WriteFileReplacing(machineFolder + machineFile, prepared->machinePayload); !written) {
+            return written;
+        }
+        if (ExportStatus written = WriteFileReplacing(machineFolder + configurationFile, prepared->configurationPayload);
+            !written) {
+            return written;
+        }
+        return post ? WriteFileReplacing(machineFolder + postName, post->bytes) : ExportStatus();
     } catch (const std::exception& e) {
-        return Fail(failure, std::string("the installation failed: ") + e.what());
+        return ExportStatus::Failure(ExportFailureKind::kUnexpected,
+                                     std::string("the installation failed: ") + e.what());
     }
 }

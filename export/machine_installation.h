@@ -3,6 +3,7 @@
 #include <string>
 
 #include "export_progress.h"
+#include "export_status.h"
 
 // The simulator's machine folder of the current user, "%APPDATA%\Torla
 // Pelora\MachineCfg\" (ending with a backslash), when it exists as a folder;
@@ -17,11 +18,11 @@ std::wstring GetSimulatorMachineFolder();
 // replaced only by a complete new one.
 //
 // orientation and guid: as for PrepareMachineExport.
-// False when the preparation fails, the machine name is empty, a given post
-// file cannot be read or is named like a payload file, or a file cannot be
-// written. The post file is read before anything is written; a failure to
-// write it comes last, after both payload files are in place. `failure`, when
-// given, receives the reason (one English line, UTF-8).
-bool InstallMachine(const std::wstring& documentPath, const std::wstring& targetFolder,
-                    const std::wstring& orientation, const std::wstring& postPath, std::wstring* guid,
-                    const ExportProgress& progress = {}, std::string* failure = nullptr);
+// Fails, with the reason, when the preparation fails, the machine name is
+// empty, a given post file cannot be read or is named like a payload file,
+// `progress` cancels, or a folder or file cannot be written. The post file is
+// read before anything is written; a failure to write it comes last, after
+// both payload files are in place.
+ExportStatus InstallMachine(const std::wstring& documentPath, const std::wstring& targetFolder,
+                            const std::wstring& orientation, const std::wstring& postPath, std::wstring* guid,
+                            const ExportProgress& progress = {});

@@ -8,10 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "cancel_watch.h"
 #include "component_search.h"
-#include "export_failure.h"
 #include "file_set_archive.h"
 #include "json_document.h"
+#include "machine_json_file.h"
 #include "machine_paths.h"
 #include "signed_container.h"
 #include "signing_key.h"
@@ -27,11 +28,11 @@ constexpr std::array<std::wstring_view, 3> kOrientations = {L"Vertical", L"Horiz
 
 // Writes the export's GUID and orientation into the definition's "Header",
 // which is made (as null, becoming an object once a member is set) when it is missing.
-bool UpdateHeader(Json::Value& definition, const std::wstring& orientation, std::wstring* guid, std::string* failure)
+ExportStatus UpdateHeader(Json::Value& definition, const std::wstring& orientation, std::wstring* guid)
 {
     Json::Value& header = definition["Header"];
     if (!header.isNull() && !header.isObject()) {
-        return Fail(failure, "the machine's \"Header\" is not an object");
+        return ExportStatus::Failure(ExportFailureKind::kInvalidMachine, "the machine's \"Header\" is not an object");
     }
     if (guid != nullptr) {
         if (!guid->empty()) {
@@ -40,7 +41,7 @@ bool UpdateHeader(Json::Value& definition, const std::wstring& orientation, std:
             const Json::Value* current = FindMember(std::as_const(header), "GUID");
             const std::optional<std::string> text = current != nullptr ? JsonText(*current) : std::string();
             if (!text) {
-                return Fail(failure, "the machine's \"GUID\" is not text");
+                return ExportStatus::Failure(ExportFailureKind::kInvalidMachine, "the machine's \"GUID\" is not text");
             }
             *guid = Utf8ToWide(*text);
         }
@@ -50,7 +51,7 @@ bool UpdateHeader(Json::Value& definition, const std::wstring& orientation, std:
             header["Orientation"] = WideToUtf8(orientation);
         }
     }
-    return true;
+    return {};
 }
 
 // One entry per geometry file found, under the name the document gives it.
@@ -76,46 +77,67 @@ FileSet GatherGeometry(const std::vector<std::string>& paths, const MachineDocum
     return files;
 }
 
-std::optional<Bytes> ArchiveAndSign(FileSet&& files, const CryptoPP::InvertibleRSAFunction& key,
-                                    CryptoPP::RandomNumberGenerator& random, const ExportProgress& progress,
-                                    std::string_view step, std::string& failure)
+ExportResult<Bytes> ArchiveAndSign(FileSet&& files, const CryptoPP::InvertibleRSAFunction& key,
+                                   CryptoPP::RandomNumberGenerator& random, const ExportProgress& progress,
+                                   std::string_view step)
 {
-    std::optional<Bytes> archive = ArchiveFileSet(std::move(files), progress, step);
+    CancelWatch watch(progress);
+    std::optional<Bytes> archive = ArchiveFileSet(std::move(files), watch.Watching(), step);
+    if (watch.Cancelled()) {
+        return CancelledExport();
+    }
     if (!archive) {
-        failure = "the archive would be larger than 4 GiB, or compressing it failed";
-        return std::nullopt;
+        return ExportStatus::Failure(ExportFailureKind::kTooLarge,
+                                     "the machine's archive would be larger than 4 GiB, or compressing it failed");
     }
     std::optional<Bytes> container = SignPayload(key, random, std::move(*archive));
     if (!container) {
-        failure = "signing failed";
+        return ExportStatus::Failure(ExportFailureKind::kSigning, "signing the machine failed");
     }
-    return container;
+    return std::move(*container);
 }
 
-PreparedMachine Prepare(const std::wstring& documentPath, const std::wstring& orientation, std::wstring* guid,
-                        const ExportProgress& progress)
+// The document or user configuration, or why the export cannot use it.
+ExportResult<Json::Value> ReadMachineJson(const std::wstring& path, std::string_view what, bool isConfiguration)
 {
-    PreparedMachine prepared;
-    std::string& failure = prepared.failure;
+    JsonFileRead read = ReadJsonFile(path, kMaxArchiveLength);
+    if (read.value) {
+        return std::move(*read.value);
+    }
+    if (read.readResult == kWholeFileRead) {
+        return ExportStatus::Failure(ExportFailureKind::kJsonSyntax,
+                                     std::string(what) + " " + QuotedPath(path) + " is " + read.why);
+    }
+    if (isConfiguration && read.readResult == kWholeFileNotReadable) {
+        return ExportStatus::Failure(ExportFailureKind::kMissingConfiguration,
+                                     "cannot read the user configuration " + QuotedPath(path) +
+                                         ", which the export needs: " + read.why);
+    }
+    return ExportStatus::Failure(ExportFailureKind::kUnreadableFile,
+                                 "cannot read " + std::string(what) + " " + QuotedPath(path) + ": " + read.why);
+}
+
+ExportResult<PreparedMachine> Prepare(const std::wstring& documentPath, const std::wstring& orientation,
+                                      std::wstring* guid, const ExportProgress& progress)
+{
     const MachineDocumentNames names = DeriveMachineDocumentNames(documentPath);
-    Bytes documentBytes;
-    const int read = ReadWholeFile(documentPath, documentBytes);
-    if (read != kWholeFileRead) {
-        failure = DescribeReadFailure(read, documentPath);
-        return prepared;
-    }
-    std::optional<Json::Value> document = ParseJsonDocument(documentBytes);
-    documentBytes = Bytes();
+    ExportResult<Json::Value> document = ReadMachineJson(documentPath, "the machine document", false);
     if (!document) {
-        failure = "the machine document " + WideToUtf8(documentPath) + " is not valid JSON";
-        return prepared;
+        return document.Status();
     }
-    if (!MergeUserConfiguration(*document, names.machineFolder + L"config.json", &failure)) {
-        return prepared;
+    ExportResult<Json::Value> configuration =
+        ReadMachineJson(names.machineFolder + L"config.json", "the user configuration", true);
+    if (!configuration) {
+        return configuration.Status();
     }
+    std::string failure;
+    if (!MergeUserConfiguration(*document, *configuration, &failure)) {
+        return ExportStatus::Failure(ExportFailureKind::kInvalidMachine, failure);
+    }
+    configuration = Json::Value();
     Json::Value& definition = (*document)["MachineDefinition"];
-    if (!UpdateHeader(definition, orientation, guid, &failure)) {
-        return prepared;
+    if (ExportStatus header = UpdateHeader(definition, orientation, guid); !header) {
+        return header;
     }
     const std::string definitionText = WriteStyledDocument(*document);
 
@@ -130,35 +152,30 @@ PreparedMachine Prepare(const std::wstring& documentPath, const std::wstring& or
     CryptoPP::AutoSeededRandomPool random;
     CryptoPP::InvertibleRSAFunction key;
     if (!LoadSigningKey(key)) {
-        failure = "the signing key cannot be loaded";
-        return prepared;
+        return SigningKeyFailure();
     }
-    std::optional<Bytes> machinePayload =
-        ArchiveAndSign(std::move(machineFiles), key, random, progress, "compressing the machine", failure);
+    ExportResult<Bytes> machinePayload =
+        ArchiveAndSign(std::move(machineFiles), key, random, progress, "compressing the machine");
     if (!machinePayload) {
-        return prepared;
+        return machinePayload.Status();
     }
-    std::optional<Bytes> configurationPayload =
-        ArchiveAndSign(std::move(configurationFiles), key, random, {}, "compressing the configuration", failure);
+    ExportResult<Bytes> configurationPayload =
+        ArchiveAndSign(std::move(configurationFiles), key, random, {}, "compressing the configuration");
     if (!configurationPayload) {
-        return prepared;
+        return configurationPayload.Status();
     }
-    prepared.machinePayload = std::move(*machinePayload);
-    prepared.configurationPayload = std::move(*configurationPayload);
-    prepared.ok = true;
-    return prepared;
+    return PreparedMachine{std::move(*machinePayload), std::move(*configurationPayload)};
 }
 
 } // namespace
 
-PreparedMachine PrepareMachineExport(const std::wstring& documentPath, const std::wstring& orientation,
-                                     std::wstring* guid, const ExportProgress& progress)
+ExportResult<PreparedMachine> PrepareMachineExport(const std::wstring& documentPath, const std::wstring& orientation,
+                                                   std::wstring* guid, const ExportProgress& progress)
 {
     try {
         return Prepare(documentPath, orientation, guid, progress);
     } catch (const std::exception& e) {
-        PreparedMachine failed;
-        failed.failure = std::string("the preparation failed: ") + e.what();
-        return failed;
+        return ExportStatus::Failure(ExportFailureKind::kUnexpected,
+                                     std::string("the preparation failed: ") + e.what());
     }
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "export_progress.h"
+#include "export_status.h"
 #include "file_set.h"
 
 // The orientation text that leaves the machine's orientation as it is (what
@@ -13,8 +14,6 @@ inline constexpr wchar_t kUnchangedOrientation[] = L"Don't change";
 struct PreparedMachine {
     Bytes machinePayload;       // signed archive of "config.json" and every geometry file found
     Bytes configurationPayload; // signed archive of "config.json" alone
-    bool ok = false;            // false: the payloads are empty and not to be used
-    std::string failure;        // when not ok, why (one English line, UTF-8)
 };
 
 // Reads the machine document at `documentPath` and the "config.json" of its
@@ -27,9 +26,13 @@ struct PreparedMachine {
 // guid: nullptr leaves the header's "GUID" alone; a non-empty text is written
 //   into it; an empty text receives the header's GUID.
 //
-// Not ok when a document cannot be read or parsed, the document's root,
-// "MachineDefinition" or "Header" is not an object, an empty `guid` is to
-// receive a "GUID" that is not text, the key cannot be loaded, or an archive
-// would not fit its 32-bit lengths. Nothing is written to disk.
-PreparedMachine PrepareMachineExport(const std::wstring& documentPath, const std::wstring& orientation,
+// Fails when a document cannot be read (kUnreadableFile), the machine folder
+// has no readable "config.json" (kMissingConfiguration), a document is not
+// JSON (kJsonSyntax, with the line and column), the document's root,
+// "MachineDefinition" or "Header" is not an object or an empty `guid` is to
+// receive a "GUID" that is not text (kInvalidMachine), the key cannot be
+// loaded or signing fails (kSigning), an archive would not fit its 32-bit
+// lengths (kTooLarge), or `progress` cancels (kCancelled). Nothing is written
+// to disk.
+ExportResult<PreparedMachine> PrepareMachineExport(const std::wstring& documentPath, const std::wstring& orientation,
                                      std::wstring* guid = nullptr, const ExportProgress& progress = {});

@@ -1,25 +1,25 @@
 #include "post_file.h"
 
-#include "export_failure.h"
 #include "machine_paths.h"
 #include "text_encoding.h"
 #include "whole_file.h"
 
-bool ReadPostFile(const std::wstring& postPath, std::optional<PostFile>& post, std::string* failure)
+ExportResult<std::optional<PostFile>> ReadPostFile(const std::wstring& postPath)
 {
-    post.reset();
     if (postPath.empty()) {
-        return true;
+        return std::optional<PostFile>();
     }
     PostFile file;
     file.name = WideToUtf8(FileNameOfPath(postPath));
-    const int result = ReadWholeFile(postPath, file.bytes);
     if (file.name.empty()) {
-        return Fail(failure, "the post file path " + WideToUtf8(postPath) + " names no file");
+        return ExportStatus::Failure(ExportFailureKind::kInvalidPost,
+                                     "the post file path " + QuotedPath(postPath) + " names no file");
     }
+    std::string why;
+    const int result = ReadWholeFile(postPath, file.bytes, why);
     if (result != kWholeFileRead && result != kWholeFileEmpty) {
-        return Fail(failure, DescribeReadFailure(result, postPath));
+        return ExportStatus::Failure(ExportFailureKind::kUnreadableFile,
+                                     "cannot read the post file " + QuotedPath(postPath) + ": " + why);
     }
-    post = std::move(file);
-    return true;
+    return std::optional<PostFile>(std::move(file));
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "export_status.h"
 #include "file_set.h"
 
 // An external post processor file shipped with a machine.
@@ -11,8 +12,8 @@ struct PostFile {
     Bytes bytes;
 };
 
-// Reads the post file at `postPath` into `post` (left empty for an empty
-// path). False when a path is given but the file cannot be read whole: an
-// export must not silently go without the post the user chose. An empty file
-// is a post without bytes. `failure`, when given, receives the reason.
-bool ReadPostFile(const std::wstring& postPath, std::optional<PostFile>& post, std::string* failure = nullptr);
+// Reads the post file at `postPath`; nothing for an empty path. Fails
+// (kInvalidPost, kUnreadableFile) when a path is given but names no file or
+// the file cannot be read whole: an export must not silently go without the
+// post the user chose. An empty file is a post without bytes.
+ExportResult<std::optional<PostFile>> ReadPostFile(const std::wstring& postPath);

@@ -35,7 +35,16 @@ bool MergeUserConfiguration(Json::Value& document, const std::wstring& configura
     if (!configuration) {
         return Fail(failure, "the user configuration " + WideToUtf8(configurationPath) + " is not valid JSON");
     }
-    const Json::Value* models = ModelsOf(*configuration);
+    return MergeUserConfiguration(document, *configuration, failure);
+}
+
+bool MergeUserConfiguration(Json::Value& document, const Json::Value& configuration, std::string* failure)
+{
+    Json::Value* definition = FindMember(document, "MachineDefinition");
+    if (definition == nullptr || !definition->isObject()) {
+        return Fail(failure, "the machine document has no \"MachineDefinition\" object");
+    }
+    const Json::Value* models = ModelsOf(configuration);
     if (models == nullptr) {
         return true;
     }

@@ -17,3 +17,6 @@
 // `failure`, when given, receives the reason for a failure.
 bool MergeUserConfiguration(Json::Value& document, const std::wstring& configurationPath,
                             std::string* failure = nullptr);
+
+// The same merge from a user configuration already read and parsed.
+bool MergeUserConfiguration(Json::Value& document, const Json::Value& configuration, std::string* failure = nullptr);

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
+#include <vector>
 
 #include "text_encoding.h"
 
@@ -43,6 +45,7 @@ int OpenRegularFile(const std::wstring& path)
     struct stat info {};
     if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
         ::close(fd);
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         return -1;
     }
     return fd;
@@ -86,6 +89,40 @@ int ReadWholeFile(const std::wstring& path, Bytes& bytes)
             return kWholeFileReadFailed;
         }
         offset += static_cast<size_t>(count);
+    }
+    return kWholeFileRead;
+}
+
+int ReadFileInPieces(const std::wstring& path, const std::function<bool(std::uint64_t size)>& begin,
+                     const std::function<bool(std::span<const std::uint8_t> piece)>& consume)
+{
+    const FileDescriptor file(OpenRegularFile(path));
+    if (file.Get() < 0) {
+        return kWholeFileNotReadable;
+    }
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0 || info.st_size < 0) {
+        return kWholeFileReadFailed;
+    }
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (!begin(size)) {
+        return kWholeFileRead;
+    }
+    if (size == 0) {
+        return kWholeFileEmpty;
+    }
+    std::vector<std::uint8_t> buffer(kFilePieceSize);
+    std::uint64_t offset = 0;
+    while (offset < size) {
+        const size_t wanted = static_cast<size_t>(std::min<std::uint64_t>(buffer.size(), size - offset));
+        const ssize_t count = ::read(file.Get(), buffer.data(), wanted);
+        if (count <= 0) {
+            return kWholeFileReadFailed;
+        }
+        offset += static_cast<std::uint64_t>(count);
+        if (!consume(std::span<const std::uint8_t>(buffer.data(), static_cast<size_t>(count)))) {
+            break;
+        }
     }
     return kWholeFileRead;
 }

@@ -1,25 +1,48 @@
+#include "system_error_text.h"
 #include "text_encoding.h"
 #include "whole_file.h"
 
-std::string DescribeReadFailure(int result, const std::wstring& path)
+namespace {
+
+std::string WholeFileResultMeaning(int result)
 {
-    const char* why = "unknown failure";
     switch (result) {
     case kWholeFileRead:
-        why = "no failure";
-        break;
+        return "no failure";
     case kWholeFileNotReadable:
-        why = "the file cannot be opened";
-        break;
+        return "the file cannot be opened";
     case kWholeFileReadFailed:
-        why = "reading it failed";
-        break;
+        return "reading it failed";
     case kWholeFileTooLarge:
-        why = "it is larger than 4 GiB";
-        break;
+        return "it is larger than 4 GiB";
     case kWholeFileEmpty:
-        why = "it is empty";
-        break;
+        return "it is empty";
+    default:
+        return "unknown failure";
     }
-    return "cannot read " + WideToUtf8(path) + ": " + why;
+}
+
+} // namespace
+
+std::string WhyNotRead(int result, std::uint32_t systemError)
+{
+    // Only opening and reading fail for a reason of the system's; a size is the file's own.
+    const bool systemSaysWhy = (result == kWholeFileNotReadable || result == kWholeFileReadFailed) && systemError != 0;
+    return systemSaysWhy ? SystemErrorText(systemError) : WholeFileResultMeaning(result);
+}
+
+std::string DescribeReadFailure(int result, const std::wstring& path)
+{
+    return "cannot read " + WideToUtf8(path) + ": " + WholeFileResultMeaning(result);
+}
+
+int ReadWholeFile(const std::wstring& path, Bytes& bytes, std::string& why)
+{
+    ClearLastSystemError();
+    const int result = ReadWholeFile(path, bytes);
+    const std::uint32_t error = LastSystemError();
+    if (result != kWholeFileRead) {
+        why = WhyNotRead(result, error);
+    }
+    return result;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "unique_handle.h"
 
@@ -59,6 +60,43 @@ int ReadWholeFile(const std::wstring& path, Bytes& bytes)
             return kWholeFileReadFailed;
         }
         offset += read;
+    }
+    return kWholeFileRead;
+}
+
+int ReadFileInPieces(const std::wstring& path, const std::function<bool(std::uint64_t size)>& begin,
+                     const std::function<bool(std::span<const std::uint8_t> piece)>& consume)
+{
+    if (path.find(L'\0') != std::wstring::npos) {
+        return kWholeFileNotReadable;
+    }
+    const UniqueHandle file = OpenForReading(path);
+    if (!file) {
+        return kWholeFileNotReadable;
+    }
+    LARGE_INTEGER info{};
+    if (!::GetFileSizeEx(file.Get(), &info) || info.QuadPart < 0) {
+        return kWholeFileReadFailed;
+    }
+    const auto size = static_cast<std::uint64_t>(info.QuadPart);
+    if (!begin(size)) {
+        return kWholeFileRead;
+    }
+    if (size == 0) {
+        return kWholeFileEmpty;
+    }
+    std::vector<std::uint8_t> buffer(kFilePieceSize);
+    std::uint64_t offset = 0;
+    while (offset < size) {
+        const DWORD wanted = static_cast<DWORD>(std::min<std::uint64_t>(buffer.size(), size - offset));
+        DWORD read = 0;
+        if (!::ReadFile(file.Get(), buffer.data(), wanted, &read, nullptr) || read == 0) {
+            return kWholeFileReadFailed;
+        }
+        offset += read;
+        if (!consume(std::span<const std::uint8_t>(buffer.data(), read))) {
+            break;
+        }
     }
     return kWholeFileRead;
 }

@@ -21,6 +21,10 @@ struct TestPart {
 std::wstring WriteTestMachine(const PortableScratchFolder& scratch, const std::vector<TestPart>& parts,
                               const std::string& folder = "machines");
 
+// An ASCII STL of one triangle, which the check before an export accepts.
+inline constexpr char kOneFacetStl[] = "solid part\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n"
+                                       "   vertex 1 0 0\n   vertex 0 1 0\n  endloop\n endfacet\nendsolid part\n";
+
 // A valid binary STL of `facets` triangles of a bumpy surface, about as
 // compressible as scanned geometry.
 std::string BinaryStl(std::size_t facets);

@@ -30,7 +30,12 @@ protected:
     PortableScratchFolder scratch_;
     std::wstring roaming_ = scratch_.Path("Roaming");
     ScopedEnvironmentVariable appData_{L"APPDATA", roaming_};
-    std::wstring machine_ = WriteSampleMachine(scratch_);
+    // The sample machine with geometry that the check before an export accepts.
+    std::wstring machine_ = [this] {
+        std::wstring document = WriteSampleMachine(scratch_);
+        scratch_.Write("machines/Mill/parts/base.stl", kOneFacetStl);
+        return document;
+    }();
     std::string machineUtf8_ = WideToUtf8(machine_);
 
     void MakeSimulatorFolder() const { fs::create_directories(fs::path(roaming_) / L"Torla Pelora" / L"MachineCfg"); }
@@ -251,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ExportDialogTest, MissingGeometryIsAskedAboutNoKeepsTheDialogAndYesExportsWithoutIt)
 {
     const std::wstring machine =
-        WriteTestMachine(scratch_, {{"BASE", "parts\\base.stl", std::string(kSampleGeometry)},
+        WriteTestMachine(scratch_, {{"BASE", "parts\\base.stl", std::string(kOneFacetStl)},
                                     {"SPINDLE", "parts\\spindle.stl", std::nullopt}},
                          "incomplete");
     ExportDialog dialog(TestResources(), WideToUtf8(machine));

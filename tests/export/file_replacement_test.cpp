@@ -64,6 +64,7 @@ struct FailureCase {
     // Makes the target unwritable; what it returns holds the file until the checks.
     std::function<std::unique_ptr<HeldFile>(const PortableScratchFolder&)> arrange;
     const char* unchangedFile; // written before, must keep its content
+    const char* reason;        // a part of the reason: the path concerned, and why
     friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
 };
 
@@ -74,7 +75,10 @@ TEST_P(WriteFileReplacingFailureTest, ReturnsFalseAndKeepsWhatWasThere)
     PortableScratchFolder folder;
     folder.Write(GetParam().unchangedFile, "previous content");
     std::unique_ptr<HeldFile> held = GetParam().arrange(folder);
-    EXPECT_FALSE(WriteFileReplacing(folder.Path(GetParam().target), ToBytes("new content")));
+    const ExportStatus written = WriteFileReplacing(folder.Path(GetParam().target), ToBytes("new content"));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(written.Kind(), ExportFailureKind::kSystem);
+    EXPECT_NE(written.Reason().find(GetParam().reason), std::string::npos) << written.Reason();
     held.reset();
     EXPECT_EQ(folder.Read(GetParam().unchangedFile), "previous content");
     EXPECT_EQ(PartFilesLeft(folder), 0);
@@ -84,11 +88,13 @@ std::unique_ptr<HeldFile> NothingHeld(const PortableScratchFolder&) { return nul
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WriteFileReplacingFailureTest,
-    testing::Values(FailureCase{"TargetIsAFolder", "out/bundle", NothingHeld, "out/bundle/inside.txt"},
-                    FailureCase{"FolderCannotBeMade", "blocker/sub/x.bin", NothingHeld, "blocker"},
+    testing::Values(FailureCase{"TargetIsAFolder", "out/bundle", NothingHeld, "out/bundle/inside.txt",
+                                "out\\bundle\": a folder of that name is in the way"},
+                    FailureCase{"FolderCannotBeMade", "blocker/sub/x.bin", NothingHeld, "blocker",
+                                "cannot create the folder \""},
                     FailureCase{"HeldWithoutSharing", "out/previous.bin",
                                 [](const PortableScratchFolder& f) { return std::make_unique<HeldFile>(f.Path("out/previous.bin")); },
-                                "out/previous.bin"}),
+                                "out/previous.bin", "cannot write \""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

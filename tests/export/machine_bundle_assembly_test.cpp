@@ -14,9 +14,9 @@ protected:
     PreparedMachine Prepare()
     {
         std::wstring guid = kSampleGuid;
-        PreparedMachine prepared = PrepareMachineExport(document_, L"Don't change", &guid);
-        EXPECT_TRUE(prepared.ok) << prepared.failure;
-        return prepared;
+        ExportResult<PreparedMachine> prepared = PrepareMachineExport(document_, L"Don't change", &guid);
+        EXPECT_TRUE(prepared) << prepared.Reason();
+        return prepared ? std::move(*prepared) : PreparedMachine();
     }
 
     PortableScratchFolder folder_;
@@ -27,8 +27,9 @@ TEST_F(BundleAssemblyTest, HoldsBothPayloadsUnchangedMachineFirst)
 {
     PreparedMachine prepared = Prepare();
     const Bytes machine = prepared.machinePayload;
+    ASSERT_FALSE(machine.empty());
     const Bytes configuration = prepared.configurationPayload;
-    const std::optional<Bytes> bundle = AssembleMachineBundle(std::move(prepared), "Mill", std::nullopt);
+    const ExportResult<Bytes> bundle = AssembleMachineBundle(std::move(prepared), "Mill", std::nullopt);
     ASSERT_TRUE(bundle);
     const auto entries = OpenSignedFile(*bundle);
     ASSERT_EQ(entries.size(), 2u);
@@ -39,7 +40,7 @@ TEST_F(BundleAssemblyTest, HoldsBothPayloadsUnchangedMachineFirst)
 
 TEST_F(BundleAssemblyTest, CarriesThePostUnderItsOwnName)
 {
-    const std::optional<Bytes> bundle =
+    const ExportResult<Bytes> bundle =
         AssembleMachineBundle(Prepare(), "Mill", PostFile{"mill3x.pst", ToBytes("post text")});
     ASSERT_TRUE(bundle);
     const auto entries = OpenSignedFile(*bundle);
@@ -49,19 +50,28 @@ TEST_F(BundleAssemblyTest, CarriesThePostUnderItsOwnName)
 
 TEST_F(BundleAssemblyTest, RefusesAPostNamedLikeAPayload)
 {
-    std::string failure;
-    EXPECT_FALSE(AssembleMachineBundle(Prepare(), "Mill", PostFile{"Mill.TorlaSimCfg", ToBytes("x")}, {}, &failure));
-    EXPECT_FALSE(failure.empty());
+    const ExportResult<Bytes> refused =
+        AssembleMachineBundle(Prepare(), "Mill", PostFile{"Mill.TorlaSimCfg", ToBytes("x")});
+    EXPECT_EQ(refused.Kind(), ExportFailureKind::kInvalidPost);
+    EXPECT_NE(refused.Reason().find("Mill.TorlaSimCfg"), std::string::npos) << refused.Reason();
     EXPECT_FALSE(AssembleMachineBundle(PreparedMachine(), "Mill", std::nullopt));
 }
 
 TEST_F(BundleAssemblyTest, SameGuidGivesTheSameBundle)
 {
-    const std::optional<Bytes> first = AssembleMachineBundle(Prepare(), "Mill", std::nullopt);
-    const std::optional<Bytes> second = AssembleMachineBundle(Prepare(), "Mill", std::nullopt);
+    const ExportResult<Bytes> first = AssembleMachineBundle(Prepare(), "Mill", std::nullopt);
+    const ExportResult<Bytes> second = AssembleMachineBundle(Prepare(), "Mill", std::nullopt);
     ASSERT_TRUE(first);
     ASSERT_TRUE(second);
     EXPECT_EQ(*first, *second);
+}
+
+TEST_F(BundleAssemblyTest, CancelledWhenProgressSaysStop)
+{
+    const ExportResult<Bytes> bundle = AssembleMachineBundle(
+        Prepare(), "Mill", std::nullopt, [](std::string_view, std::uint64_t, std::uint64_t) { return false; });
+    EXPECT_EQ(bundle.Kind(), ExportFailureKind::kCancelled);
+    EXPECT_EQ(bundle.Reason(), kExportCancelled);
 }
 
 } // namespace

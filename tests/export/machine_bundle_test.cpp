@@ -9,6 +9,7 @@
 #include "held_file.h"
 #include "machine_bundle.h"
 #include "sample_machine.h"
+#include "system_error_text.h"
 #include "whole_file.h"
 
 namespace {
@@ -18,10 +19,10 @@ protected:
     bool Export(const std::wstring& output, const std::wstring& post = L"")
     {
         std::wstring guid = kSampleGuid;
-        std::string failure;
-        const bool written = WriteMachineBundle(document_, output, L"Don't change", post, &guid, {}, &failure);
-        lastFailure_ = failure;
-        return written;
+        const ExportStatus written = WriteMachineBundle(document_, output, L"Don't change", post, &guid);
+        lastFailure_ = written.Reason();
+        lastKind_ = written.Kind();
+        return written.Ok();
     }
 
     std::map<std::string, std::string> BundleEntries(std::string_view relative)
@@ -34,6 +35,7 @@ protected:
     PortableScratchFolder folder_;
     std::wstring document_ = WriteSampleMachine(folder_);
     std::string lastFailure_;
+    ExportFailureKind lastKind_ = ExportFailureKind::kNone;
 };
 
 struct OutputCase {
@@ -94,9 +96,14 @@ TEST_F(MachineBundleTest, WorksWithPathsOutsideTheCodePage)
 TEST_F(MachineBundleTest, WritesNothingWhenTheInputsFail)
 {
     EXPECT_FALSE(Export(folder_.Path("out/a.TorlaSimBundle"), folder_.Path("posts/missing.pst")));
-    EXPECT_NE(lastFailure_.find("missing.pst"), std::string::npos) << lastFailure_;
+    EXPECT_EQ(lastKind_, ExportFailureKind::kUnreadableFile);
+    // The system's own words, and the file they concern.
+    EXPECT_TRUE(lastFailure_.ends_with("missing.pst\": " + SystemErrorText(ERROR_PATH_NOT_FOUND)) ||
+                lastFailure_.ends_with("missing.pst\": " + SystemErrorText(ERROR_FILE_NOT_FOUND)))
+        << lastFailure_;
     std::filesystem::remove(folder_.Root() / "machines" / "Mill" / "config.json");
     EXPECT_FALSE(Export(folder_.Path("out/a.TorlaSimBundle")));
+    EXPECT_EQ(lastKind_, ExportFailureKind::kMissingConfiguration);
     EXPECT_NE(lastFailure_.find("config.json"), std::string::npos) << lastFailure_;
     EXPECT_FALSE(folder_.Exists("out"));
 }
@@ -105,6 +112,7 @@ struct FailureCase {
     const char* label;
     std::function<std::unique_ptr<HeldFile>(const PortableScratchFolder&)> arrange;
     const char* chosen;
+    const char* reason; // a part of it: what the system says, and about which path
     friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
 };
 
@@ -118,7 +126,8 @@ TEST_P(BundleWriteFailureTest, ReturnsFalseAndKeepsThePreviousFile)
     folder_.Write("blocker", "a file where a folder should be");
     std::unique_ptr<HeldFile> held = GetParam().arrange(folder_);
     EXPECT_FALSE(Export(folder_.Path(GetParam().chosen)));
-    EXPECT_NE(lastFailure_.find("cannot write"), std::string::npos) << lastFailure_;
+    EXPECT_EQ(lastKind_, ExportFailureKind::kSystem);
+    EXPECT_NE(lastFailure_.find(GetParam().reason), std::string::npos) << lastFailure_;
     held.reset();
     EXPECT_EQ(folder_.Read("out/Mill.TorlaSimBundle"), "the previous bundle");
     EXPECT_EQ(folder_.Read("blocker"), "a file where a folder should be");
@@ -128,18 +137,19 @@ std::unique_ptr<HeldFile> NothingHeld(const PortableScratchFolder&) { return nul
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BundleWriteFailureTest,
-    testing::Values(FailureCase{"FolderCannotBeMade", NothingHeld, "blocker/out/x.TorlaSimBundle"},
+    testing::Values(FailureCase{"FolderCannotBeMade", NothingHeld, "blocker/out/x.TorlaSimBundle",
+                                "cannot create the folder \""},
                     FailureCase{"TargetHeldWithoutSharing",
                                 [](const PortableScratchFolder& f) {
                                     return std::make_unique<HeldFile>(f.Path("out/Mill.TorlaSimBundle"));
                                 },
-                                "out/Mill.TorlaSimBundle"},
+                                "out/Mill.TorlaSimBundle", "Mill.TorlaSimBundle\": "},
                     FailureCase{"TargetIsAFolder",
                                 [](const PortableScratchFolder& f) {
                                     f.Write("out/folder.TorlaSimBundle/inside", "x");
                                     return std::unique_ptr<HeldFile>();
                                 },
-                                "out/folder.TorlaSimBundle"}),
+                                "out/folder.TorlaSimBundle", "a folder of that name is in the way"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

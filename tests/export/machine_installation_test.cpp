@@ -24,8 +24,9 @@ protected:
     bool Install(const std::wstring& post = L"")
     {
         std::wstring guid = kSampleGuid;
-        lastFailure_.clear();
-        return InstallMachine(document_, MakeSimulatorFolder(), L"Don't change", post, &guid, {}, &lastFailure_);
+        const ExportStatus installed = InstallMachine(document_, MakeSimulatorFolder(), L"Don't change", post, &guid);
+        lastFailure_ = installed.Reason();
+        return installed.Ok();
     }
 
     static constexpr char kMachineFolder[] = "AppData/Torla Pelora/MachineCfg/Mill/";

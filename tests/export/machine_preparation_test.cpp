@@ -26,21 +26,21 @@ protected:
         return folder_.Path(std::string(name) + ".mcfg");
     }
 
-    PreparedMachine Prepare(const std::wstring& orientation = L"Don't change", std::wstring* guid = nullptr,
+    ExportResult<PreparedMachine> Prepare(const std::wstring& orientation = L"Don't change", std::wstring* guid = nullptr,
                             std::string_view name = "Mill")
     {
         return PrepareMachineExport(DocumentPath(name), orientation, guid);
     }
 
     // The machine payload's entries, checked on the way.
-    std::map<std::string, std::string> MachineEntries(const PreparedMachine& prepared)
+    std::map<std::string, std::string> MachineEntries(const ExportResult<PreparedMachine>& prepared)
     {
-        EXPECT_TRUE(prepared.ok) << prepared.failure;
-        return OpenSignedFile(prepared.machinePayload);
+        EXPECT_TRUE(prepared) << prepared.Reason();
+        return prepared ? OpenSignedFile(prepared->machinePayload) : std::map<std::string, std::string>();
     }
 
     // The prepared document as the payload carries it.
-    Json::Value PreparedDocument(const PreparedMachine& prepared)
+    Json::Value PreparedDocument(const ExportResult<PreparedMachine>& prepared)
     {
         const std::string text = MachineEntries(prepared)["config.json"];
         const std::optional<Json::Value> document = ParseJsonDocument(ToBytes(text));
@@ -58,7 +58,7 @@ TEST_F(PreparationTest, MachineNameWithTwoDotsNamesItsFolder)
     WriteMachine(R"({ "MachineDefinition": { "Base": { "Geometry": { "Path": "base.stl" } } } })", kNoModels,
                  "Mill.5axis");
     folder_.Write("Mill.5axis/base.stl", "solid base");
-    const PreparedMachine prepared = Prepare(L"Don't change", nullptr, "Mill.5axis");
+    const ExportResult<PreparedMachine> prepared = Prepare(L"Don't change", nullptr, "Mill.5axis");
     const auto entries = MachineEntries(prepared);
     EXPECT_EQ(entries.at("base.stl"), "solid base");
 }
@@ -67,9 +67,10 @@ TEST_F(PreparationTest, BothPayloadsCarryTheSameDefinitionText)
 {
     WriteMachine(R"({ "MachineDefinition": { "Base": { "Geometry": { "Path": "base.stl" } } } })", kNoModels);
     folder_.Write("Mill/base.stl", "solid base");
-    const PreparedMachine prepared = Prepare();
+    const ExportResult<PreparedMachine> prepared = Prepare();
     const auto machine = MachineEntries(prepared);
-    const auto configuration = OpenSignedFile(prepared.configurationPayload);
+    ASSERT_TRUE(prepared);
+    const auto configuration = OpenSignedFile(prepared->configurationPayload);
     ASSERT_EQ(configuration.size(), 1u);
     EXPECT_EQ(configuration.at("config.json"), machine.at("config.json"));
     EXPECT_EQ(machine.size(), 2u);
@@ -92,7 +93,7 @@ TEST_F(PreparationTest, DefinitionTextIsStyledWithCommentsKept)
 TEST_F(PreparationTest, TextEndsAtTheFirstZeroByte)
 {
     WriteMachine(std::string("{ \"MachineDefinition\": {} }\0 not JSON", 37), kNoModels);
-    EXPECT_TRUE(Prepare().ok);
+    EXPECT_TRUE(Prepare());
 }
 
 TEST_F(PreparationTest, MergesGeometryOfTheFirstComponentInSearchOrder)
@@ -130,8 +131,8 @@ TEST_F(PreparationTest, ConfigurationWithoutModelsChangesNothing)
          {"{}", "null", "[1, 2]", "\"text\"", R"({ "UserConfiguration": "text" })", R"({ "UserConfiguration": {} })",
           R"({ "UserConfiguration": { "Models": { "GUID": "G1", "Geometry": "new" } } })"}) {
         WriteMachine(R"({ "MachineDefinition": { "a": { "GUID": "G1", "Geometry": "old" } } })", configuration);
-        const PreparedMachine prepared = Prepare();
-        ASSERT_TRUE(prepared.ok) << configuration;
+        const ExportResult<PreparedMachine> prepared = Prepare();
+        ASSERT_TRUE(prepared) << configuration;
         EXPECT_EQ(PreparedDocument(prepared)["MachineDefinition"]["a"]["Geometry"].asString(), "old") << configuration;
     }
 }
@@ -194,7 +195,7 @@ TEST_F(PreparationTest, GeometryIsLookedUpInTheMachineFolderThenBesideTheDocumen
     folder_.Write("parts/base.stl", "beside the document");
     folder_.Write("parts/beside.stl", "only beside the document");
     folder_.Write("Mill/empty.stl", "");
-    const PreparedMachine prepared = Prepare();
+    const ExportResult<PreparedMachine> prepared = Prepare();
     const auto entries = MachineEntries(prepared);
 
     EXPECT_EQ(entries.at("parts\\base.stl"), "in the machine folder");
@@ -206,10 +207,23 @@ TEST_F(PreparationTest, GeometryIsLookedUpInTheMachineFolderThenBesideTheDocumen
     EXPECT_EQ(entries.size(), 4u); // each file once, whatever refers to it twice
 }
 
+TEST_F(PreparationTest, CancelledWhenProgressSaysStop)
+{
+    WriteMachine(R"({ "MachineDefinition": { "Base": { "Geometry": { "Path": "base.stl" } } } })", kNoModels);
+    folder_.Write("Mill/base.stl", "solid base");
+    const ExportResult<PreparedMachine> prepared =
+        PrepareMachineExport(DocumentPath(), L"Don't change", nullptr,
+                             [](std::string_view, std::uint64_t, std::uint64_t) { return false; });
+    EXPECT_EQ(prepared.Kind(), ExportFailureKind::kCancelled);
+    EXPECT_EQ(prepared.Reason(), kExportCancelled);
+}
+
 struct FailureCase {
     const char* label;
     std::string document;      // "-" for none
     std::string configuration; // "-" for none
+    ExportFailureKind kind;
+    const char* reason; // a part of it
 
     friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
 };
@@ -225,11 +239,10 @@ TEST_P(PreparationFailureTest, FailsCleanly)
         folder_.Write("Mill/config.json", GetParam().configuration);
     }
     std::wstring guid;
-    const PreparedMachine prepared = Prepare(L"Vertical", &guid);
-    EXPECT_FALSE(prepared.ok);
-    EXPECT_TRUE(prepared.machinePayload.empty());
-    EXPECT_TRUE(prepared.configurationPayload.empty());
-    EXPECT_FALSE(prepared.failure.empty());
+    const ExportResult<PreparedMachine> prepared = Prepare(L"Vertical", &guid);
+    EXPECT_FALSE(prepared);
+    EXPECT_EQ(prepared.Kind(), GetParam().kind) << prepared.Reason();
+    EXPECT_NE(prepared.Reason().find(GetParam().reason), std::string::npos) << prepared.Reason();
 }
 
 const std::string kDefinition = R"({ "MachineDefinition": { "Header": { "GUID": "G" } } })";
@@ -237,21 +250,37 @@ const std::string kDefinition = R"({ "MachineDefinition": { "Header": { "GUID": 
 INSTANTIATE_TEST_SUITE_P(
     Table, PreparationFailureTest,
     testing::Values(
-        FailureCase{"NoDocument", "-", kNoModels}, FailureCase{"EmptyDocument", "", kNoModels},
-        FailureCase{"DocumentNotJson", "{ \"MachineDefinition\": ", kNoModels},
-        FailureCase{"DocumentRootIsArray", "[ { \"MachineDefinition\": {} } ]", kNoModels},
-        FailureCase{"DocumentRootIsNull", "null", kNoModels},
-        FailureCase{"NoDefinition", "{ \"Other\": {} }", kNoModels},
-        FailureCase{"DefinitionIsNull", "{ \"MachineDefinition\": null }", kNoModels},
-        FailureCase{"DefinitionIsArray", "{ \"MachineDefinition\": [ {} ] }", kNoModels},
-        FailureCase{"DefinitionIsText", "{ \"MachineDefinition\": \"x\" }", kNoModels},
-        FailureCase{"HeaderIsText", "{ \"MachineDefinition\": { \"Header\": \"x\" } }", kNoModels},
-        FailureCase{"HeaderIsArray", "{ \"MachineDefinition\": { \"Header\": [] } }", kNoModels},
-        FailureCase{"GuidToReadIsObject", "{ \"MachineDefinition\": { \"Header\": { \"GUID\": {} } } }", kNoModels},
+        FailureCase{"NoDocument", "-", kNoModels, ExportFailureKind::kUnreadableFile,
+                    "cannot read the machine document \""},
+        FailureCase{"EmptyDocument", "", kNoModels, ExportFailureKind::kUnreadableFile, "Mill.mcfg\": it is empty"},
+        FailureCase{"DocumentNotJson", "{ \"MachineDefinition\": ", kNoModels, ExportFailureKind::kJsonSyntax,
+                    "Mill.mcfg\" is not valid JSON at line 1, column 24"},
+        FailureCase{"DocumentRootIsArray", "[ { \"MachineDefinition\": {} } ]", kNoModels,
+                    ExportFailureKind::kInvalidMachine, "no \"MachineDefinition\" object"},
+        FailureCase{"DocumentRootIsNull", "null", kNoModels, ExportFailureKind::kInvalidMachine,
+                    "no \"MachineDefinition\" object"},
+        FailureCase{"NoDefinition", "{ \"Other\": {} }", kNoModels, ExportFailureKind::kInvalidMachine,
+                    "no \"MachineDefinition\" object"},
+        FailureCase{"DefinitionIsNull", "{ \"MachineDefinition\": null }", kNoModels,
+                    ExportFailureKind::kInvalidMachine, "no \"MachineDefinition\" object"},
+        FailureCase{"DefinitionIsArray", "{ \"MachineDefinition\": [ {} ] }", kNoModels,
+                    ExportFailureKind::kInvalidMachine, "no \"MachineDefinition\" object"},
+        FailureCase{"DefinitionIsText", "{ \"MachineDefinition\": \"x\" }", kNoModels,
+                    ExportFailureKind::kInvalidMachine, "no \"MachineDefinition\" object"},
+        FailureCase{"HeaderIsText", "{ \"MachineDefinition\": { \"Header\": \"x\" } }", kNoModels,
+                    ExportFailureKind::kInvalidMachine, "\"Header\" is not an object"},
+        FailureCase{"HeaderIsArray", "{ \"MachineDefinition\": { \"Header\": [] } }", kNoModels,
+                    ExportFailureKind::kInvalidMachine, "\"Header\" is not an object"},
+        FailureCase{"GuidToReadIsObject", "{ \"MachineDefinition\": { \"Header\": { \"GUID\": {} } } }", kNoModels,
+                    ExportFailureKind::kInvalidMachine, "\"GUID\" is not text"},
         FailureCase{"NestedTooDeep", "{ \"MachineDefinition\": " + std::string(5000, '[') + std::string(5000, ']') + "}",
-                    kNoModels},
-        FailureCase{"NoConfiguration", kDefinition, "-"}, FailureCase{"EmptyConfiguration", kDefinition, ""},
-        FailureCase{"ConfigurationNotJson", kDefinition, "{ \"UserConfiguration\": "}),
+                    kNoModels, ExportFailureKind::kJsonSyntax, "is not valid JSON: it nests deeper"},
+        FailureCase{"NoConfiguration", kDefinition, "-", ExportFailureKind::kMissingConfiguration,
+                    "config.json\", which the export needs: "},
+        FailureCase{"EmptyConfiguration", kDefinition, "", ExportFailureKind::kUnreadableFile,
+                    "config.json\": it is empty"},
+        FailureCase{"ConfigurationNotJson", kDefinition, "{\n  \"UserConfiguration\": ",
+                    ExportFailureKind::kJsonSyntax, "the user configuration \""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
