@@ -1,4 +1,5 @@
-// rigsmith export and rigsmith install: the dialog's two exports, for scripts.
+// rigsmith export, install and check: the dialog's two exports and its check
+// of the machine, for scripts.
 #include <cwctype>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "machine_bundle.h"
 #include "machine_installation.h"
 #include "machine_paths.h"
+#include "machine_preflight.h"
 #include "machine_preparation.h"
 #include "progress_line.h"
 #include "text_encoding.h"
@@ -73,28 +75,46 @@ template <typename Export>
 bool RunWithProgress(const std::wstring& subject, const std::wstring& verb, const ExportSettings& settings,
                      Export&& exportMachine)
 {
-    std::string failure;
-    bool done = false;
+    ExportStatus status;
     {
         ProgressLine progress(subject);
-        done = exportMachine(
-            [&progress](std::string_view step, std::uint64_t bytes, std::uint64_t total) {
-                progress.Update(step, bytes, total);
-                return true;
-            },
-            failure);
+        status = exportMachine([&progress](std::string_view step, std::uint64_t bytes, std::uint64_t total) {
+            progress.Update(step, bytes, total);
+            return true;
+        });
     }
-    if (!done) {
-        ReportError(L"cannot " + verb + L" " + settings.document + L": " + Utf8ToWide(failure));
+    if (!status) {
+        ReportError(L"cannot " + verb + L" " + settings.document + L": " + status.WideReason());
     }
-    return done;
+    return status.Ok();
+}
+
+// The check before an export: its problems as warnings on standard error.
+// False when --strict forbids going on.
+bool CheckBeforeExport(const CommandLine& line, const ExportSettings& settings, const std::wstring& verb)
+{
+    const MachineCheck check = CheckMachine(settings.document, settings.post);
+    for (const MachineProblem& problem : check.problems) {
+        ReportError(L"warning: " + Utf8ToWide(DescribeProblem(problem)));
+    }
+    const std::size_t unlisted = check.problemsFound - check.problems.size();
+    if (unlisted > 0) {
+        ReportError(L"warning: " + std::to_wstring(unlisted) + L" more problems like these");
+    }
+    if (check.problemsFound > 0 && line.HasFlag(L"strict")) {
+        ReportError(L"not going to " + verb + L" " + settings.document + L": the check found " +
+                    std::to_wstring(check.problemsFound) + (check.problemsFound == 1 ? L" problem" : L" problems") +
+                    L" and --strict is given");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
 int RunExport(const CommandLine& line)
 {
-    if (!CheckCommandLine(line, 1, {L"bundle", L"post", L"guid", L"orientation"}, {})) {
+    if (!CheckCommandLine(line, 1, {L"bundle", L"post", L"guid", L"orientation"}, {L"strict"})) {
         return kExitUsage;
     }
     const std::optional<std::wstring> bundle = line.Option(L"bundle");
@@ -106,12 +126,15 @@ int RunExport(const CommandLine& line)
     if (!settings) {
         return kExitUsage;
     }
+    if (!CheckBeforeExport(line, *settings, L"export")) {
+        return kExitFailure;
+    }
     const std::wstring output = FullPath(*bundle);
     const std::wstring machineName = DeriveMachineDocumentNames(settings->document).machineName;
-    const bool written = RunWithProgress(
-        L"exporting " + machineName, L"export", *settings, [&](const ExportProgress& progress, std::string& failure) {
+    const bool written =
+        RunWithProgress(L"exporting " + machineName, L"export", *settings, [&](const ExportProgress& progress) {
             return WriteMachineBundle(settings->document, output, settings->orientation, settings->post,
-                                      &settings->guid, progress, &failure);
+                                      &settings->guid, progress);
         });
     if (!written) {
         return kExitFailure;
@@ -122,7 +145,7 @@ int RunExport(const CommandLine& line)
 
 int RunInstall(const CommandLine& line)
 {
-    if (!CheckCommandLine(line, 1, {L"post", L"guid", L"orientation"}, {})) {
+    if (!CheckCommandLine(line, 1, {L"post", L"guid", L"orientation"}, {L"strict"})) {
         return kExitUsage;
     }
     std::optional<ExportSettings> settings = ReadSettings(line);
@@ -135,15 +158,51 @@ int RunInstall(const CommandLine& line)
                     L"(is Torla Pelora installed for this user?)");
         return kExitFailure;
     }
+    if (!CheckBeforeExport(line, *settings, L"install")) {
+        return kExitFailure;
+    }
     const std::wstring machineName = DeriveMachineDocumentNames(settings->document).machineName;
-    const bool installed = RunWithProgress(
-        L"installing " + machineName, L"install", *settings, [&](const ExportProgress& progress, std::string& failure) {
+    const bool installed =
+        RunWithProgress(L"installing " + machineName, L"install", *settings, [&](const ExportProgress& progress) {
             return InstallMachine(settings->document, target, settings->orientation, settings->post, &settings->guid,
-                                  progress, &failure);
+                                  progress);
         });
     if (!installed) {
         return kExitFailure;
     }
     WriteToStandardOutput(target + machineName + L"\\\nGUID " + settings->guid + L"\n");
+    return kExitSuccess;
+}
+
+int RunCheck(const CommandLine& line)
+{
+    if (!CheckCommandLine(line, 1, {L"post"}, {})) {
+        return kExitUsage;
+    }
+    const std::wstring document = FullPath(line.arguments[0]);
+    std::wstring post;
+    if (const auto given = line.Option(L"post"); given && !given->empty()) {
+        post = FullPath(*given);
+    }
+    const MachineCheck check = CheckMachine(document, post);
+    std::wstring listed;
+    for (const MachineProblem& problem : check.problems) {
+        listed += Utf8ToWide(DescribeProblem(problem)) + L"\n";
+    }
+    const std::size_t unlisted = check.problemsFound - check.problems.size();
+    if (unlisted > 0) {
+        listed += std::to_wstring(unlisted) + L" more problems like these\n";
+    }
+    WriteToStandardOutput(listed);
+    if (!check.complete) {
+        ReportError(L"the check of " + document + L" could not be finished; the problems above are those found so far");
+        return kExitCheckIncomplete;
+    }
+    if (check.problemsFound > 0) {
+        ReportError(document + L": " + std::to_wstring(check.problemsFound) +
+                    (check.problemsFound == 1 ? L" problem" : L" problems") + L" found");
+        return kExitFailure;
+    }
+    ReportError(document + L": no problems found");
     return kExitSuccess;
 }

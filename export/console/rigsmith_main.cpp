@@ -16,10 +16,14 @@ namespace {
 
 constexpr wchar_t kUsage[] =
     L"Usage:\n"
-    L"  rigsmith export MACHINE.mcfg --bundle OUT [--post FILE] [--guid GUID] [--orientation TEXT]\n"
+    L"  rigsmith check MACHINE.mcfg [--post FILE]\n"
+    L"      Checks the machine for export without writing anything and prints each problem on a line:\n"
+    L"      unreadable or invalid documents, a missing config.json, geometry files that are missing,\n"
+    L"      lead outside the machine or are not valid STL, GUIDs used twice, an unreadable post file.\n"
+    L"  rigsmith export MACHINE.mcfg --bundle OUT [--post FILE] [--guid GUID] [--orientation TEXT] [--strict]\n"
     L"      Writes the machine as a bundle for Torla Pelora's Machine Installer. OUT is the bundle file\n"
     L"      when it ends in .TorlaSimBundle; otherwise <machine>.TorlaSimBundle goes into OUT's folder.\n"
-    L"  rigsmith install MACHINE.mcfg [--post FILE] [--guid GUID] [--orientation TEXT]\n"
+    L"  rigsmith install MACHINE.mcfg [--post FILE] [--guid GUID] [--orientation TEXT] [--strict]\n"
     L"      Installs the machine into %APPDATA%\\Torla Pelora\\MachineCfg\\<machine>\\.\n"
     L"  rigsmith inspect FILE\n"
     L"      Shows a .TorlaSimBundle, .TorlaSim or .TorlaSimCfg file as a tree and checks its signatures.\n"
@@ -27,8 +31,13 @@ constexpr wchar_t kUsage[] =
     L"      Writes the entries of such a file into FOLDER.\n"
     L"\n"
     L"A new GUID is made unless --guid is given; the orientation is left as it is unless --orientation\n"
-    L"is Vertical, Horizontal or Lathe. --stats reports the run's time and peak memory on standard error.\n"
-    L"Exit codes: 0 done, 1 failed (or a file is malformed or its signature fails), 2 wrong command line.\n";
+    L"is Vertical, Horizontal or Lathe. export and install check the machine first and print its\n"
+    L"problems as warnings on standard error, then export it all the same (missing geometry is left\n"
+    L"out); with --strict they export nothing when the check finds a problem.\n"
+    L"--stats reports the run's time and peak memory on standard error.\n"
+    L"Exit codes: 0 done, 1 failed (or a file is malformed or its signature fails), 2 wrong command line.\n"
+    L"check: 0 no problems, 1 problems found, 2 nothing checked (wrong command line) or the check could\n"
+    L"not finish (for example out of memory), so problems may be missing.\n";
 
 int Run(const std::vector<std::wstring>& args)
 {
@@ -52,6 +61,8 @@ int Run(const std::vector<std::wstring>& args)
         result = RunInspect(*line);
     } else if (line->command == L"unpack") {
         result = RunUnpack(*line);
+    } else if (line->command == L"check") {
+        result = RunCheck(*line);
     } else {
         ReportError(line->command.empty() ? L"no command given (rigsmith --help shows the commands)"
                                           : L"unknown command " + line->command + L" (rigsmith --help shows the commands)");

@@ -97,6 +97,18 @@ def write_machine(folder, geometry_bytes=None):
     return os.path.join(folder, "Mill.mcfg")
 
 
+VALID_STL = (b"solid part\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
+             b"   vertex 0 1 0\n  endloop\n endfacet\nendsolid part\n")
+
+
+def write_clean_machine(folder):
+    """The machine of write_machine with valid STL files: nothing for the check to find."""
+    document = write_machine(folder, VALID_STL)
+    with open(os.path.join(folder, "table.stl"), "wb") as f:
+        f.write(struct.pack("<80sI", b"binary", 1) + struct.pack("<12fH", *([0.5] * 12), 0))
+    return document
+
+
 class ConsoleTool(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -226,14 +238,88 @@ class ConsoleTool(unittest.TestCase):
         for expected, args in ((2, ["frobnicate"]), (2, []), (2, ["export", windows_path(self.document)]),
                                (2, ["export", windows_path(self.document), "--bundle", "x", "--guid", "{nope}"]),
                                (2, ["inspect"]), (2, ["export", "a", "--bundle", "b", "--colour", "red"]),
-                               (1, ["export", windows_path(os.path.join(self.work, "missing.mcfg")), "--bundle",
-                                    windows_path(os.path.join(self.work, "out"))]),
+                               (2, ["check"]), (2, ["check", "a", "b"]), (2, ["check", "a", "--bundle", "b"]),
+                               (2, ["check", "a", "--strict"]),
                                (1, ["inspect", windows_path(os.path.join(self.work, "missing.TorlaSim"))])):
             code, out, err = rigsmith(*args)
             self.assertEqual(code, expected, " ".join(args) + ": " + err)
             lines = err.strip().splitlines()
             self.assertEqual(len(lines), 1, err)
             self.assertTrue(lines[0].startswith("rigsmith: "), err)
+
+    def test_a_failed_export_ends_with_its_reason_after_the_checks_warnings(self):
+        missing = windows_path(os.path.join(self.work, "missing.mcfg"))
+        code, out, err = rigsmith("export", missing, "--bundle", windows_path(os.path.join(self.work, "out")))
+        self.assertEqual(code, 1, err)
+        lines = err.strip().splitlines()
+        self.assertTrue(all(line.startswith("rigsmith: ") for line in lines), err)
+        self.assertTrue(lines[0].startswith("rigsmith: warning: " + missing + ": the machine document cannot be read: "),
+                        err)
+        # The same reason as the export dialog shows, with the system's own words and the path.
+        self.assertTrue(lines[-1].startswith("rigsmith: cannot export %s: cannot read the machine document \"%s\": "
+                                             % (missing, missing)), err)
+        self.assertNotIn("the file cannot be opened", lines[-1])
+
+    def test_check_lists_each_problem_on_a_line_with_its_exit_code(self):
+        clean = write_clean_machine(self.scratch("check/clean"))
+        code, out, err = rigsmith("check", windows_path(clean))
+        self.assertEqual((code, out), (0, ""), err)
+        self.assertIn("no problems found", err)
+
+        code, out, err = rigsmith("check", windows_path(self.document), "--post",
+                                  windows_path(os.path.join(self.work, "nothing.pst")))
+        self.assertEqual(code, 1, out + err)
+        lines = out.strip().splitlines()
+        self.assertEqual(len(lines), 3, out)
+        self.assertTrue(lines[0].startswith('"parts\\base.stl" of component B: the file '), out)
+        self.assertIn("is not a valid STL: it begins with \"solid\" but is not a readable ASCII STL", lines[0])
+        self.assertTrue(lines[1].startswith('"table.stl": the file '), out)
+        self.assertTrue(lines[2].startswith(windows_path(os.path.join(self.work, "nothing.pst")) +
+                                            ": the post file cannot be read: "), out)
+        self.assertIn("3 problems found", err)
+
+        broken = write_clean_machine(self.scratch("check/broken"))
+        text = '// machine\n{ "MachineDefinition": { "Base": { "GUID": "B" } "Table": {} } }\n'
+        with open(broken, "w") as f:
+            f.write(text)
+        code, out, err = rigsmith("check", windows_path(broken))
+        self.assertEqual(code, 1, out + err)
+        column = len(text.splitlines()[1].split('"Table"')[0]) + 1
+        self.assertEqual(out.strip().splitlines(),
+                         [windows_path(broken) + ": the machine document is not valid JSON at line 2, column %d: "
+                                                 "Missing ',' or '}' in object declaration" % column], out)
+
+    def test_strict_refuses_a_machine_with_problems_and_the_default_warns(self):
+        folder = self.scratch("strict")
+        document = write_clean_machine(os.path.join(folder, "machine"))
+        os.remove(os.path.join(folder, "machine", "Mill", "parts", "base.stl"))
+        bundle = os.path.join(folder, "out", "Mill.TorlaSimBundle")
+        code, out, err = rigsmith("export", windows_path(document), "--bundle", windows_path(bundle), "--strict")
+        self.assertEqual(code, 1, err)
+        self.assertIn('rigsmith: warning: "parts\\base.stl" of component B: no such file', err)
+        self.assertIn("the check found 1 problem and --strict is given", err)
+        self.assertFalse(os.path.exists(os.path.join(folder, "out")))
+
+        code, out, err = rigsmith("export", windows_path(document), "--bundle", windows_path(bundle))
+        self.assertEqual(code, 0, err)
+        self.assertIn('rigsmith: warning: "parts\\base.stl" of component B: no such file', err)
+        with open(bundle, "rb") as f:
+            machine = open_signed(open_signed(f.read(), self.scratch("strict/verify"))["Mill.TorlaSim"],
+                                  self.scratch("strict/verify"))
+        self.assertEqual(sorted(machine), ["config.json", "table.stl"])
+
+        app_data = self.scratch("strict/appdata")
+        os.makedirs(os.path.join(app_data, "Torla Pelora", "MachineCfg"))
+        code, out, err = rigsmith("install", windows_path(document), "--strict", app_data=app_data)
+        self.assertEqual(code, 1, err)
+        self.assertEqual(os.listdir(os.path.join(app_data, "Torla Pelora", "MachineCfg")), [])
+
+        clean = write_clean_machine(self.scratch("strict/clean"))
+        code, out, err = rigsmith("install", windows_path(clean), "--strict", app_data=app_data)
+        self.assertEqual(code, 0, err)
+        self.assertNotIn("warning", err)
+        self.assertEqual(sorted(os.listdir(os.path.join(app_data, "Torla Pelora", "MachineCfg", "Mill"))),
+                         ["Mill.TorlaSim", "Mill.TorlaSimCfg"])
 
     def test_long_export_shows_progress_and_stats(self):
         folder = self.scratch("large")
