@@ -1,7 +1,16 @@
 #include "export_dialog.h"
 
-#include <windows.h>
+#include <commctrl.h>
 
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "export_messages.h"
+#include "export_progress.h"
 #include "guid_text.h"
 #include "machine_bundle.h"
 #include "machine_installation.h"
@@ -20,21 +29,54 @@ constexpr wchar_t kBundleDescription[] =
     L"Torla Pelora Setup -> Machine Installer -> Custom Machine.";
 constexpr wchar_t kInstalledDescription[] = L"Install this machine directly in Torla Pelora on this PC.";
 
-// Shows a wait cursor while an export runs inside the dialog's handler.
-class WaitCursor {
-public:
-    WaitCursor() : previous_(::SetCursor(::LoadCursorW(nullptr, IDC_WAIT))) {}
-    ~WaitCursor() { ::SetCursor(previous_); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
+constexpr char kCheckingStep[] = "checking the machine";
+// Reported by the dialog itself: reading the document and the geometry comes
+// before the export's first report.
+constexpr char kReadingStep[] = "reading geometry";
+constexpr wchar_t kCancellingText[] = L"Cancelling\u2026";
 
-private:
-    HCURSOR previous_;
+// The progress bar runs over the whole export; each step the export reports
+// fills its share of it (in thousandths). A step not listed leaves the bar.
+constexpr int kProgressRange = 1000;
+struct StepShare {
+    std::string_view step;
+    int from;
+    int to;
 };
+constexpr std::array<StepShare, 4> kBundleShares = {{
+    {kReadingStep, 0, 50},
+    {"compressing the machine", 50, 800},
+    {"compressing the bundle", 800, 950},
+    {"writing", 950, 1000},
+}};
+constexpr std::array<StepShare, 3> kInstallShares = {{
+    {kReadingStep, 0, 50},
+    {"compressing the machine", 50, 900},
+    {"writing", 900, 1000},
+}};
+
+int ProgressPosition(std::span<const StepShare> shares, const ExportWorker::News& news, int current)
+{
+    for (const StepShare& share : shares) {
+        if (share.step == news.step) {
+            const std::uint64_t done = std::min(news.done, news.total);
+            const int within = news.total > 0 ? static_cast<int>(static_cast<double>(share.to - share.from) *
+                                                                 static_cast<double>(done) /
+                                                                 static_cast<double>(news.total))
+                                              : 0;
+            return std::max(current, share.from + within);
+        }
+    }
+    return current;
+}
+
+// The controls that OK would act on; they wait while a job runs.
+constexpr std::array<int, 4> kInputControls = {IDOK, IDC_EXPORT_TARGET, IDC_EXPORT_BUNDLE_PATH, IDC_EXPORT_POST_PATH};
 
 } // namespace
 
-ExportDialog::ExportDialog(std::string machinePathUtf8) : Dialog(IDD_EXPORT), machinePath_(std::move(machinePathUtf8))
+ExportDialog::ExportDialog(HINSTANCE resources, std::string machinePathUtf8)
+    : Dialog(IDD_EXPORT, resources), machinePath_(std::move(machinePathUtf8))
 {
     bundlePath_.defaultFileName = DeriveMachineDocumentNames(Utf8ToWide(machinePath_)).machineName;
 }
@@ -65,6 +107,7 @@ bool ExportDialog::OnInitDialog()
     postPath_.filter = L"Post Processor Files (*.pst)|*.pst||";
     postPath_.saveMode = false;
 
+    ::SendMessageW(Item(IDC_EXPORT_PROGRESS), PBM_SETRANGE32, 0, kProgressRange);
     UpdateControlsForTarget();
     return true;
 }
@@ -93,35 +136,191 @@ bool ExportDialog::OnCommand(int id, int code, HWND /*control*/)
     return false;
 }
 
-bool ExportDialog::RunExport(int target, const std::wstring& outputPath, const std::wstring& postPath)
-{
-    const std::wstring machinePath = Utf8ToWide(machinePath_);
-    std::wstring guid = exportGuid_;
-    WaitCursor wait;
-    if (target == kBundle) {
-        return WriteMachineBundle(machinePath, outputPath, kUnchangedOrientation, postPath, &guid).Ok();
-    }
-    const std::wstring folder = GetSimulatorMachineFolder();
-    return !folder.empty() && InstallMachine(machinePath, folder, kUnchangedOrientation, postPath, &guid).Ok();
-}
-
 void ExportDialog::OnOK()
 {
-    const std::wstring outputPath = bundlePath_.Text();
-    const std::wstring postPath = postPath_.Text();
-    if (!postPath.empty() && !IsReadableFile(postPath)) {
-        ShowMessage(L"A path to an external post was provided, but the file cannot be found.", MB_OK | MB_ICONWARNING);
+    if (stage_ != Stage::kEditing) {
+        // A click that was on its way when the job started.
         return;
     }
-    const int target = SelectedTarget();
-    if (target == kBundle && outputPath.empty()) {
-        ShowMessage(L"Please select an output file.", MB_OK | MB_ICONWARNING);
+    Request request;
+    request.target = SelectedTarget();
+    request.machinePath = Utf8ToWide(machinePath_);
+    request.outputPath = bundlePath_.Text();
+    request.postPath = postPath_.Text();
+    request.guid = exportGuid_;
+    if (!request.postPath.empty() && !IsReadableFile(request.postPath)) {
+        ShowMessage(kMissingPostMessage, MB_OK | MB_ICONWARNING);
         return;
     }
-    if (RunExport(target, outputPath, postPath)) {
-        ShowMessage(L"Success!", MB_OK | MB_ICONINFORMATION);
+    if (request.target == kBundle && request.outputPath.empty()) {
+        ShowMessage(kNoOutputMessage, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (request.target == kInstalledMachine && GetSimulatorMachineFolder().empty()) {
+        EndWithFailure(kSimulatorFolderGone);
+        return;
+    }
+    request_ = std::move(request);
+    if (!StartJob(Stage::kChecking)) {
+        EndWithFailure(kNoWorkerThread);
+    }
+}
+
+void ExportDialog::OnCancel()
+{
+    if (stage_ == Stage::kEditing) {
+        EndDialog(IDCANCEL);
+        return;
+    }
+    // Escape, the caption's close and Alt+F4 come here too: the dialog stays
+    // until the job has stopped, and then closes without a word.
+    worker_.RequestStop();
+    EnableItem(IDCANCEL, false);
+    SetItemText(IDC_EXPORT_PHASE, kCancellingText);
+}
+
+bool ExportDialog::OnMessage(UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/, INT_PTR& result)
+{
+    if (message == kProgressMessage) {
+        ShowNews(worker_.TakeNews());
+    } else if (message == kJobDoneMessage) {
+        OnJobDone();
     } else {
-        ShowMessage(L"Something went wrong!", MB_OK);
+        return false;
     }
+    result = TRUE;
+    return true;
+}
+
+bool ExportDialog::StartJob(Stage stage)
+{
+    stage_ = stage;
+    progressPosition_ = 0;
+    ::SendMessageW(Item(IDC_EXPORT_PROGRESS), PBM_SETPOS, 0, 0);
+    SetItemText(IDC_EXPORT_PHASE, StepText(stage == Stage::kChecking ? kCheckingStep : kReadingStep));
+    SetBusy(true);
+    bool started = false;
+    if (stage == Stage::kChecking) {
+        check_ = MachineCheck{};
+        started = worker_.Start(Handle(), [request = request_, &check = check_](ExportWorker&) {
+            try {
+                check = CheckMachine(request.machinePath, request.postPath);
+            } catch (const std::exception& e) {
+                check = MachineCheck{{MachineProblem{"", std::string("the check stopped before its end: ") + e.what()}},
+                                     1, false};
+            }
+        });
+    } else {
+        outcome_ = ExportStatus();
+        started = worker_.Start(Handle(), [request = request_, &outcome = outcome_](ExportWorker& worker) {
+            const ExportProgress progress = [&worker](std::string_view step, std::uint64_t done, std::uint64_t total) {
+                return worker.Report(step, done, total);
+            };
+            std::wstring guid = request.guid;
+            try {
+                if (!worker.Report(kReadingStep, 0, 0)) {
+                    outcome = CancelledExport();
+                } else if (request.target == kBundle) {
+                    outcome = WriteMachineBundle(request.machinePath, request.outputPath, kUnchangedOrientation,
+                                                 request.postPath, &guid, progress);
+                } else if (const std::wstring folder = GetSimulatorMachineFolder(); folder.empty()) {
+                    outcome = ExportStatus::Failure(ExportFailureKind::kSystem, kSimulatorFolderGone);
+                } else {
+                    outcome = InstallMachine(request.machinePath, folder, kUnchangedOrientation, request.postPath,
+                                             &guid, progress);
+                }
+            } catch (const std::exception& e) {
+                outcome = ExportStatus::Failure(ExportFailureKind::kUnexpected,
+                                                std::string("the export failed: ") + e.what());
+            }
+        });
+    }
+    if (!started) {
+        stage_ = Stage::kEditing;
+        SetBusy(false);
+    }
+    return started;
+}
+
+void ExportDialog::SetBusy(bool busy)
+{
+    // Focus leaves the controls that are about to be disabled, and comes back to OK.
+    const HWND focusTarget = Item(busy ? IDCANCEL : IDOK);
+    ::SendMessageW(Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focusTarget), TRUE);
+    for (const int id : kInputControls) {
+        EnableItem(id, !busy);
+    }
+    ::EnableWindow(bundlePath_.Button(), busy ? FALSE : TRUE);
+    ::EnableWindow(postPath_.Button(), busy ? FALSE : TRUE);
+    EnableItem(IDCANCEL, true);
+    ShowItem(IDC_EXPORT_PHASE, busy);
+    ShowItem(IDC_EXPORT_PROGRESS, busy);
+}
+
+void ExportDialog::ShowNews(const ExportWorker::News& news)
+{
+    if (stage_ == Stage::kEditing || worker_.StopRequested() || news.step.empty()) {
+        return;
+    }
+    SetItemText(IDC_EXPORT_PHASE, StepText(news.step));
+    if (stage_ == Stage::kExporting) {
+        const std::span<const StepShare> shares =
+            request_.target == kBundle ? std::span<const StepShare>(kBundleShares) : kInstallShares;
+        progressPosition_ = ProgressPosition(shares, news, progressPosition_);
+        ::SendMessageW(Item(IDC_EXPORT_PROGRESS), PBM_SETPOS, progressPosition_, 0);
+    }
+}
+
+void ExportDialog::OnJobDone()
+{
+    if (stage_ == Stage::kEditing) {
+        return;
+    }
+    worker_.Finish();
+    if (stage_ == Stage::kChecking) {
+        AfterCheck();
+    } else {
+        AfterExport();
+    }
+}
+
+void ExportDialog::AfterCheck()
+{
+    if (worker_.StopRequested()) {
+        EndDialog(IDCANCEL);
+        return;
+    }
+    if (check_.problemsFound > 0 || !check_.problems.empty()) {
+        // The question is asked over the dialog as it was before OK; No leaves it so.
+        stage_ = Stage::kEditing;
+        SetBusy(false);
+        if (ShowMessage(ProblemsWarning(check_), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+            return;
+        }
+    }
+    if (!StartJob(Stage::kExporting)) {
+        EndWithFailure(kNoWorkerThread);
+    }
+}
+
+void ExportDialog::AfterExport()
+{
+    // Whatever reason a stopped export gives, the user asked for it to stop.
+    if (!outcome_.Ok() && (outcome_.Kind() == ExportFailureKind::kCancelled || worker_.StopRequested())) {
+        EndDialog(IDCANCEL);
+        return;
+    }
+    ::SendMessageW(Item(IDC_EXPORT_PROGRESS), PBM_SETPOS, outcome_.Ok() ? kProgressRange : progressPosition_, 0);
+    if (outcome_.Ok()) {
+        ShowMessage(kSuccessMessage, MB_OK | MB_ICONINFORMATION);
+        EndDialog(IDOK);
+    } else {
+        EndWithFailure(outcome_.Reason());
+    }
+}
+
+void ExportDialog::EndWithFailure(const std::string& reason)
+{
+    ShowMessage(FailureMessage(reason), MB_OK);
     EndDialog(IDOK);
 }

@@ -5,7 +5,12 @@
 #include "browse_edit.h"
 #include "resource_module.h"
 
-Dialog::Dialog(int templateId) : templateId_(templateId) {}
+Dialog::Dialog(int templateId, HINSTANCE resources) : templateId_(templateId), resources_(resources) {}
+
+HINSTANCE Dialog::TemplateModule() const
+{
+    return resources_ != nullptr ? resources_ : CurrentResourceModule();
+}
 
 Dialog::~Dialog()
 {
@@ -15,7 +20,7 @@ Dialog::~Dialog()
 INT_PTR Dialog::DoModal(HWND parent)
 {
     modal_ = true;
-    const INT_PTR result = ::DialogBoxParamW(CurrentResourceModule(), MAKEINTRESOURCEW(templateId_), parent,
+    const INT_PTR result = ::DialogBoxParamW(TemplateModule(), MAKEINTRESOURCEW(templateId_), parent,
                                              &Dialog::DialogProc, reinterpret_cast<LPARAM>(this));
     window_ = nullptr;
     modal_ = false;
@@ -28,7 +33,7 @@ bool Dialog::Create(HWND parent)
         return true;
     }
     modal_ = false;
-    return ::CreateDialogParamW(CurrentResourceModule(), MAKEINTRESOURCEW(templateId_), parent,
+    return ::CreateDialogParamW(TemplateModule(), MAKEINTRESOURCEW(templateId_), parent,
                                 &Dialog::DialogProc, reinterpret_cast<LPARAM>(this)) != nullptr;
 }
 

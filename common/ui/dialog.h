@@ -11,11 +11,12 @@ class BrowseEdit;
 std::wstring TextOfWindow(HWND window);
 
 // A dialog made from a resource template, modal or modeless, whose messages
-// reach virtual handlers of the derived class. The template is loaded from the
-// current resource module when the window is made.
+// reach virtual handlers of the derived class. The template is loaded from
+// `resources` when given, else from the current resource module, when the
+// window is made.
 class Dialog {
 public:
-    explicit Dialog(int templateId);
+    explicit Dialog(int templateId, HINSTANCE resources = nullptr);
     virtual ~Dialog();
     Dialog(const Dialog&) = delete;
     Dialog& operator=(const Dialog&) = delete;
@@ -61,8 +62,10 @@ private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     bool RouteCommand(int id, int code, HWND control);
+    [[nodiscard]] HINSTANCE TemplateModule() const;
 
     int templateId_;
+    HINSTANCE resources_;
     HWND window_ = nullptr;
     bool modal_ = false;
     std::vector<BrowseEdit*> browseEdits_;

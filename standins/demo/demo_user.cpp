@@ -1,11 +1,13 @@
 // Plays the user's part in the demo: fills the add-in's STL picker in the
 // stand-in host and the export dialog of the editor host program, through
-// their window messages, and saves a picture of each. Prints every step;
+// their window messages, and saves a picture of each (and one of the export
+// under way: the browsed STL file is large). Prints every step;
 // exits non-zero when a step fails.
 //
 // demo_user PICTURE_FOLDER BUNDLE_PATH BROWSED_STL
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -108,7 +110,27 @@ bool FillPicker(const std::wstring& pictures, const std::wstring& browsedStl)
     return true;
 }
 
-bool Export(const std::wstring& pictures, int target, const std::wstring& bundlePath, const std::wstring& pictureName)
+// Waits until the export dialog shows its progress a tenth of the way and
+// saves a picture of it; false when the export ended before that.
+bool SaveProgressPicture(HWND dialog, const std::wstring& path)
+{
+    HWND progress = ::GetDlgItem(dialog, IDC_EXPORT_PROGRESS);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    while (std::chrono::steady_clock::now() < deadline && WaitForOwnedDialog(dialog, 0) == nullptr) {
+        DWORD_PTR position = 0;
+        if (::IsWindowVisible(progress) &&
+            ::SendMessageTimeoutW(progress, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 5000, &position) && position >= 100) {
+            Say(L"the export is under way: " + WindowText(::GetDlgItem(dialog, IDC_EXPORT_PHASE)));
+            return SavePicture(dialog, path);
+        }
+        ::Sleep(20);
+    }
+    Say(L"the export ended before its progress could be seen");
+    return false;
+}
+
+bool Export(const std::wstring& pictures, int target, const std::wstring& bundlePath, const std::wstring& pictureName,
+            const std::wstring& progressPictureName = L"")
 {
     HWND dialog = WaitForWindow(L"Export", 0, kPatienceMs);
     if (dialog == nullptr) {
@@ -130,6 +152,9 @@ bool Export(const std::wstring& pictures, int target, const std::wstring& bundle
         SavePicture(dialog, pictures + L"\\" + pictureName);
     }
     PressButton(dialog, IDOK);
+    if (!progressPictureName.empty() && !SaveProgressPicture(dialog, pictures + L"\\" + progressPictureName)) {
+        return false;
+    }
     HWND box = WaitForOwnedDialog(dialog, kPatienceMs);
     if (box == nullptr) {
         Say(L"no message after the export");
@@ -157,7 +182,7 @@ int wmain(int argc, wchar_t** argv)
     if (!FillPicker(pictures, argv[3])) {
         return 1;
     }
-    if (!Export(pictures, 0, argv[2], L"export.bmp")) {
+    if (!Export(pictures, 0, argv[2], L"export.bmp", L"export-progress.bmp")) {
         return 1;
     }
     Say(L"the bundle is written");

@@ -4,11 +4,15 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <vector>
 #include <string>
 #include <thread>
 
 #include "browse_edit.h"
 #include "export_dialog.h"
+#include "export_dialog_driver.h"
+#include "dialog_test_machines.h"
 #include "export_test_support.h"
 #include "json_document.h"
 #include "sample_machine.h"
@@ -21,83 +25,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWineIconId = 0x0440;
-constexpr int kWindowsIconId = 20;
-
-// What a message box showed: its text and whether it had an icon.
-struct ShownMessage {
-    std::wstring text;
-    bool icon = false;
-};
-
-// Drives the export dialog of this process from a second thread while the
-// test thread runs it modally, the way a user would: through its controls.
-class ExportDialogDriver {
-public:
-    HWND dialog = nullptr;
-
-    HWND Item(int id) const { return ::GetDlgItem(dialog, id); }
-    int TargetCount() const { return static_cast<int>(::SendMessageW(Item(IDC_EXPORT_TARGET), CB_GETCOUNT, 0, 0)); }
-    int SelectedTarget() const
-    {
-        return static_cast<int>(::SendMessageW(Item(IDC_EXPORT_TARGET), CB_GETCURSEL, 0, 0));
-    }
-    void SelectTarget(int index) const
-    {
-        ::SendMessageW(Item(IDC_EXPORT_TARGET), CB_SETCURSEL, index, 0);
-        ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_EXPORT_TARGET, CBN_SELCHANGE),
-                       reinterpret_cast<LPARAM>(Item(IDC_EXPORT_TARGET)));
-    }
-    bool Visible(int id) const { return ::IsWindowVisible(Item(id)) != FALSE; }
-    std::wstring Text(int id) const { return WindowText(Item(id)); }
-    void SetText(int id, const std::wstring& text) const
-    {
-        ::SendMessageW(Item(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    }
-    // Presses OK and reads the message box that follows, then closes it.
-    ShownMessage PressOkAndReadMessage() const
-    {
-        PressButton(dialog, IDOK);
-        ShownMessage shown;
-        if (HWND box = WaitForOwnedDialog(dialog)) {
-            shown.text = MessageBoxText(box);
-            for (int id : {kWineIconId, kWindowsIconId}) {
-                HWND icon = ::GetDlgItem(box, id);
-                shown.icon = shown.icon || (icon != nullptr && ::IsWindowVisible(icon) &&
-                                            ::SendMessageW(icon, STM_GETICON, 0, 0) != 0);
-            }
-            PressButton(box, IDOK);
-        }
-        return shown;
-    }
-};
-
-// Runs the dialog for a machine document; `script` acts on it and must end it.
-INT_PTR RunExportDialog(ExportDialog& dialog, const std::function<void(ExportDialogDriver&)>& script)
-{
-    std::thread user([&] {
-        ExportDialogDriver driver;
-        driver.dialog = WaitForWindow(L"Export", ::GetCurrentProcessId(), 20000, L"#32770");
-        if (driver.dialog == nullptr) {
-            ADD_FAILURE() << "the export dialog did not appear";
-            return;
-        }
-        script(driver);
-        if (::IsWindow(driver.dialog)) {
-            PressButton(driver.dialog, IDCANCEL);
-        }
-    });
-    const INT_PTR result = dialog.DoModal(::GetDesktopWindow());
-    user.join();
-    return result;
-}
-
 class ExportDialogTest : public testing::Test {
 protected:
     PortableScratchFolder scratch_;
     std::wstring roaming_ = scratch_.Path("Roaming");
     ScopedEnvironmentVariable appData_{L"APPDATA", roaming_};
-    std::wstring machine_ = WriteSampleMachine(scratch_);
+    // The sample machine with geometry that the check before an export accepts.
+    std::wstring machine_ = [this] {
+        std::wstring document = WriteSampleMachine(scratch_);
+        scratch_.Write("machines/Mill/parts/base.stl", kOneFacetStl);
+        return document;
+    }();
     std::string machineUtf8_ = WideToUtf8(machine_);
 
     void MakeSimulatorFolder() const { fs::create_directories(fs::path(roaming_) / L"Torla Pelora" / L"MachineCfg"); }
@@ -106,13 +44,15 @@ protected:
 
 TEST_F(ExportDialogTest, WithoutTheSimulatorOnlyTheBundleIsOffered)
 {
-    ExportDialog dialog(machineUtf8_);
+    ExportDialog dialog(TestResources(), machineUtf8_);
     RunExportDialog(dialog, [](ExportDialogDriver& d) {
         EXPECT_EQ(d.TargetCount(), 1);
         EXPECT_EQ(d.SelectedTarget(), 0);
         EXPECT_TRUE(d.Visible(IDC_EXPORT_BUNDLE_PATH));
         EXPECT_TRUE(d.Visible(IDC_EXPORT_SAVE_AS_LABEL));
         EXPECT_TRUE(d.Visible(IDC_EXPORT_POST_PATH));
+        EXPECT_FALSE(d.Visible(IDC_EXPORT_PROGRESS)) << "until an export runs";
+        EXPECT_FALSE(d.Visible(IDC_EXPORT_PHASE));
         EXPECT_EQ(d.Text(IDC_EXPORT_DESCRIPTION),
                   L"Create a bundle file that can be installed in Torla Pelora on any PC.\r\n"
                   L"Torla Pelora Setup -> Machine Installer -> Custom Machine.");
@@ -122,7 +62,7 @@ TEST_F(ExportDialogTest, WithoutTheSimulatorOnlyTheBundleIsOffered)
 TEST_F(ExportDialogTest, WithTheSimulatorInstallingIsChosenAndTargetsSwitchTheFields)
 {
     MakeSimulatorFolder();
-    ExportDialog dialog(machineUtf8_);
+    ExportDialog dialog(TestResources(), machineUtf8_);
     RunExportDialog(dialog, [](ExportDialogDriver& d) {
         EXPECT_EQ(d.TargetCount(), 2);
         EXPECT_EQ(d.SelectedTarget(), 1);
@@ -155,7 +95,7 @@ TEST_P(ExportWarningTest, WarnsAndStaysOpenWithoutWriting)
     if (GetParam().simulator) {
         MakeSimulatorFolder();
     }
-    ExportDialog dialog(machineUtf8_);
+    ExportDialog dialog(TestResources(), machineUtf8_);
     bool stillOpen = false;
     ShownMessage shown;
     RunExportDialog(dialog, [&](ExportDialogDriver& d) {
@@ -182,10 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
                     L"A path to an external post was provided, but the file cannot be found."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A clean machine: OK exports at once, with no question before.
 TEST_F(ExportDialogTest, BundleIsWrittenWithTheDialogsGuidAfterAWarning)
 {
     scratch_.Write("posts/mill3x.pst", "post processor");
-    ExportDialog dialog(machineUtf8_);
+    ExportDialog dialog(TestResources(), machineUtf8_);
     ShownMessage warning;
     ShownMessage result;
     RunExportDialog(dialog, [&](ExportDialogDriver& d) {
@@ -208,7 +149,7 @@ TEST_F(ExportDialogTest, BundleIsWrittenWithTheDialogsGuidAfterAWarning)
     ASSERT_TRUE(document);
     EXPECT_EQ((*document)["MachineDefinition"]["Header"]["GUID"].asString(), WideToUtf8(dialog.ExportGuid()));
 
-    ExportDialog again(machineUtf8_);
+    ExportDialog again(TestResources(), machineUtf8_);
     RunExportDialog(again, [](ExportDialogDriver&) {});
     EXPECT_EQ(again.ExportGuid().size(), 36u);
     EXPECT_NE(again.ExportGuid(), dialog.ExportGuid()) << "each opening makes its own GUID";
@@ -217,7 +158,7 @@ TEST_F(ExportDialogTest, BundleIsWrittenWithTheDialogsGuidAfterAWarning)
 TEST_F(ExportDialogTest, InstalledMachineLandsInTheSimulatorsFolder)
 {
     MakeSimulatorFolder();
-    ExportDialog dialog(machineUtf8_);
+    ExportDialog dialog(TestResources(), machineUtf8_);
     ShownMessage result;
     RunExportDialog(dialog, [&](ExportDialogDriver& d) { result = d.PressOkAndReadMessage(); });
     EXPECT_EQ(result.text, L"Success!");
@@ -225,30 +166,161 @@ TEST_F(ExportDialogTest, InstalledMachineLandsInTheSimulatorsFolder)
     EXPECT_TRUE(scratch_.Exists("Roaming/Torla Pelora/MachineCfg/Mill/Mill.TorlaSimCfg"));
 }
 
-TEST_F(ExportDialogTest, FailedExportIsReportedWithoutAnIconAndCloses)
+// Presses OK and answers every message until one that is not a question:
+// Yes to a warning about the machine. Returns that last message.
+ShownMessage ExportAnswering(ExportDialogDriver& d, int answer, std::vector<ShownMessage>* questions = nullptr)
 {
-    fs::remove(fs::path(scratch_.Path("machines/Mill/config.json")));
-    ExportDialog dialog(machineUtf8_);
+    PressButton(d.dialog, IDOK);
+    while (HWND box = d.WaitForMessage(kExportPatienceMs)) {
+        const bool question = ReadMessageBox(box).question;
+        ShownMessage shown = ExportDialogDriver::Answer(box, question ? answer : IDOK);
+        if (!question) {
+            return shown;
+        }
+        if (questions != nullptr) {
+            questions->push_back(shown);
+        }
+        if (answer != IDYES) {
+            return shown;
+        }
+    }
+    ADD_FAILURE() << "no message after OK";
+    return {};
+}
+
+struct FailureCase {
+    const char* name;
+    bool simulator;
+    // Prepares the failure, with the dialog open.
+    std::function<void(const PortableScratchFolder&, const std::wstring& roaming)> arrange;
+    // What the reason names.
+    std::wstring named;
+    friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ExportFailureTest : public ExportDialogTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ExportFailureTest, FailureShowsItsReasonUnderTheFirstLineWithoutAnIconAndCloses)
+{
+    if (GetParam().simulator) {
+        MakeSimulatorFolder();
+    }
+    ExportDialog dialog(TestResources(), machineUtf8_);
+    ShownMessage result;
+    bool closed = false;
+    RunExportDialog(dialog, [&](ExportDialogDriver& d) {
+        if (!GetParam().simulator) {
+            d.SetText(IDC_EXPORT_BUNDLE_PATH, Out("out/Mill.TorlaSimBundle"));
+        }
+        GetParam().arrange(scratch_, roaming_);
+        result = ExportAnswering(d, IDYES);
+        closed = d.WaitUntilClosed();
+    });
+    const std::vector<std::wstring> lines = result.Lines();
+    ASSERT_EQ(lines.size(), 2u) << WideToUtf8(result.text);
+    EXPECT_EQ(lines[0], L"Something went wrong!");
+    EXPECT_NE(lines[1].find(GetParam().named), std::wstring::npos) << WideToUtf8(lines[1]);
+    EXPECT_EQ(lines[1].back(), L'.') << "the reason is a sentence";
+    EXPECT_FALSE(result.icon);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(fs::is_regular_file(fs::path(Out("out/Mill.TorlaSimBundle"))));
+    EXPECT_FALSE(scratch_.Exists("out/Mill.TorlaSimBundle/Mill.TorlaSimBundle"));
+    EXPECT_FALSE(scratch_.Exists("Roaming/Torla Pelora/MachineCfg/Mill"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExportFailureTest,
+    testing::Values(
+        FailureCase{"UserConfigurationMissing", false,
+                    [](const PortableScratchFolder& scratch, const std::wstring&) {
+                        fs::remove(fs::path(scratch.Path("machines/Mill/config.json")));
+                    },
+                    L"config.json"},
+        FailureCase{"DocumentNotJson", false,
+                    [](const PortableScratchFolder& scratch, const std::wstring&) {
+                        scratch.Write("machines/Mill.mcfg", "{ \"MachineDefinition\": ");
+                    },
+                    L"JSON"},
+        FailureCase{"OutputIsAFolder", false,
+                    [](const PortableScratchFolder& scratch, const std::wstring&) {
+                        fs::create_directories(fs::path(scratch.Path("out/Mill.TorlaSimBundle")));
+                    },
+                    L"Mill.TorlaSimBundle"},
+        FailureCase{"SimulatorFolderGoneBeforeOk", true,
+                    [](const PortableScratchFolder&, const std::wstring& roaming) {
+                        fs::remove_all(fs::path(roaming) / L"Torla Pelora");
+                    },
+                    L"Torla Pelora\\MachineCfg"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExportDialogTest, MissingGeometryIsAskedAboutNoKeepsTheDialogAndYesExportsWithoutIt)
+{
+    const std::wstring machine =
+        WriteTestMachine(scratch_, {{"BASE", "parts\\base.stl", std::string(kOneFacetStl)},
+                                    {"SPINDLE", "parts\\spindle.stl", std::nullopt}},
+                         "incomplete");
+    ExportDialog dialog(TestResources(), WideToUtf8(machine));
+    DialogLook before;
+    DialogLook afterNo;
+    std::vector<ShownMessage> refused;
+    std::vector<ShownMessage> accepted;
+    bool writtenBeforeYes = true;
     ShownMessage result;
     RunExportDialog(dialog, [&](ExportDialogDriver& d) {
         d.SetText(IDC_EXPORT_BUNDLE_PATH, Out("out/Mill.TorlaSimBundle"));
-        result = d.PressOkAndReadMessage();
+        before = d.Look();
+        ExportAnswering(d, IDNO, &refused);
+        afterNo = d.Look();
+        writtenBeforeYes = scratch_.Exists("out");
+        result = ExportAnswering(d, IDYES, &accepted);
     });
-    EXPECT_EQ(result.text, L"Something went wrong!");
-    EXPECT_FALSE(result.icon);
-    EXPECT_FALSE(scratch_.Exists("out/Mill.TorlaSimBundle"));
+    ASSERT_EQ(refused.size(), 1u) << "a question before the export";
+    const ShownMessage& warning = refused.front();
+    EXPECT_TRUE(warning.question);
+    EXPECT_TRUE(warning.icon);
+    const std::vector<std::wstring> lines = warning.Lines();
+    ASSERT_EQ(lines.size(), 4u) << WideToUtf8(warning.text);
+    EXPECT_EQ(lines[0], L"This machine has 1 problem:");
+    EXPECT_EQ(lines[1].rfind(L"\u2022 ", 0), 0u);
+    EXPECT_NE(lines[1].find(L"spindle.stl"), std::wstring::npos) << WideToUtf8(lines[1]);
+    EXPECT_EQ(lines[2], L"");
+    EXPECT_EQ(lines[3], L"Export anyway? Missing files and paths outside the machine are left out of the export.");
+
+    EXPECT_EQ(afterNo, before) << "No leaves the dialog as it was";
+    EXPECT_FALSE(writtenBeforeYes);
+    ASSERT_EQ(accepted.size(), 1u);
+    EXPECT_EQ(accepted.front().text, warning.text);
+    EXPECT_EQ(result.text, L"Success!");
+
+    ASSERT_TRUE(scratch_.Exists("out/Mill.TorlaSimBundle"));
+    const auto entries = OpenSignedFile(ToBytes(scratch_.Read("out/Mill.TorlaSimBundle")));
+    const auto payload = OpenSignedFile(ToBytes(entries.at("Mill.TorlaSim")));
+    EXPECT_EQ(payload.count("parts\\base.stl"), 1u);
+    EXPECT_EQ(payload.count("parts\\spindle.stl"), 0u) << "the missing file is left out";
+    EXPECT_EQ(payload.size(), 2u);
 }
 
-TEST_F(ExportDialogTest, SimulatorFolderGoneBeforeOkIsAFailure)
+TEST_F(ExportDialogTest, ManyProblemsListTheFirstTenAndCountTheRest)
 {
-    MakeSimulatorFolder();
-    ExportDialog dialog(machineUtf8_);
-    ShownMessage result;
+    std::vector<TestPart> parts;
+    for (int i = 1; i <= 13; ++i) {
+        parts.push_back({"PART" + std::to_string(i), "parts\\missing" + std::to_string(i) + ".stl", std::nullopt});
+    }
+    ExportDialog dialog(TestResources(), WideToUtf8(WriteTestMachine(scratch_, parts, "incomplete")));
+    std::vector<ShownMessage> questions;
     RunExportDialog(dialog, [&](ExportDialogDriver& d) {
-        fs::remove_all(fs::path(roaming_) / L"Torla Pelora");
-        result = d.PressOkAndReadMessage();
+        d.SetText(IDC_EXPORT_BUNDLE_PATH, Out("out/Mill.TorlaSimBundle"));
+        ExportAnswering(d, IDNO, &questions);
     });
-    EXPECT_EQ(result.text, L"Something went wrong!");
+    ASSERT_EQ(questions.size(), 1u);
+    const std::vector<std::wstring> lines = questions.front().Lines();
+    ASSERT_EQ(lines.size(), 14u) << WideToUtf8(questions.front().text);
+    EXPECT_EQ(lines[0], L"This machine has 13 problems:");
+    for (int i = 1; i <= 10; ++i) {
+        EXPECT_EQ(lines[i].rfind(L"\u2022 ", 0), 0u) << i;
+    }
+    EXPECT_EQ(lines[11], L"\u2026 and 3 more.");
+    EXPECT_FALSE(scratch_.Exists("out"));
 }
 
 // The system's file dialogs of this process, found by title; their file name box.
@@ -260,7 +332,7 @@ HWND FileNameBox(HWND fileDialog)
 
 TEST_F(ExportDialogTest, BrowsingProposesTheMachineNameAndCancelKeepsTheField)
 {
-    ExportDialog dialog(machineUtf8_);
+    ExportDialog dialog(TestResources(), machineUtf8_);
     std::wstring proposed;
     std::wstring afterCancel = L"<unread>";
     bool postDialogIsAnOpenDialog = false;
@@ -287,7 +359,7 @@ TEST_F(ExportDialogTest, BrowsingProposesTheMachineNameAndCancelKeepsTheField)
 TEST_F(ExportDialogTest, CancelWritesNothing)
 {
     MakeSimulatorFolder();
-    ExportDialog dialog(machineUtf8_);
+    ExportDialog dialog(TestResources(), machineUtf8_);
     const INT_PTR result = RunExportDialog(dialog, [&](ExportDialogDriver& d) {
         d.SelectTarget(0);
         d.SetText(IDC_EXPORT_BUNDLE_PATH, Out("out/Mill.TorlaSimBundle"));
