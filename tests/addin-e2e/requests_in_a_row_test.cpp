@@ -86,8 +86,9 @@ TEST_F(RequestsInARow, TenRequestsInARowAreEachAnsweredByThePicker)
     }
 
     ASSERT_EQ(WaitForExit(editor), std::optional<DWORD>(0));
+    const auto log = EditorLog();
     std::vector<std::string> answers;
-    for (const auto* record : All(EditorLog(), "GeometryCallback")) {
+    for (const auto* record : All(log, "GeometryCallback")) {
         answers.push_back(record->Field("text").value_or("<none>"));
     }
     EXPECT_EQ(answers, expected);
@@ -133,7 +134,8 @@ TEST_F(RequestsInARow, SecondClientWhilePickerIsOpenGetsItsFallbackWithinAboutAS
     ASSERT_TRUE(SetControlText(::GetDlgItem(picker, IDC_STL_BROWSE), part));
     PressButton(picker, IDOK);
     ASSERT_EQ(WaitForExit(editor), std::optional<DWORD>(0));
-    const auto answers = All(EditorLog(), "GeometryCallback");
+    const auto log = EditorLog();
+    const auto answers = All(log, "GeometryCallback");
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0]->Field("text"), std::optional<std::string>(WideToUtf8(part)));
 }
