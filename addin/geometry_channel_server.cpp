@@ -5,16 +5,21 @@
 
 #include "geometry_pipe_protocol.h"
 #include "guid_text.h"
-#include "pipe_security.h"
 #include "text_encoding.h"
 
 namespace {
 
 // A client writes its request straight after opening; one that connects and
-// then says nothing must not hold the only pipe instance for ever.
+// then says nothing must not hold the pipe for ever.
 constexpr DWORD kRequestTimeoutMs = 10000;
-// Writing and flushing a reply waits for the client to read it.
-constexpr DWORD kReplyTimeoutMs = 10000;
+// From the start of a reply until the client has taken it and closed its end.
+// Our client is already waiting in its read when the answer is ready, so this
+// takes milliseconds; the bound only stops a client that hangs or never reads
+// from keeping the next one waiting without end.
+constexpr DWORD kReplyDeliveryTimeoutMs = 5000;
+// A connect that fails (a client that came and went) is retried after this
+// pause, so a fault that persists cannot spin the thread.
+constexpr DWORD kConnectRetryPauseMs = 20;
 
 std::string MakePipeName()
 {
@@ -23,30 +28,17 @@ std::string MakePipeName()
     return std::string(kPipeNamePrefix) + guid;
 }
 
-UniqueHandle CreateServerPipe(const std::string& name)
-{
-    CurrentUserOnlySecurity security;
-    if (security.Attributes() == nullptr) {
-        return {};
-    }
-    const std::wstring wideName = Utf8ToWide(name);
-    return UniqueHandle(::CreateNamedPipeW(
-        wideName.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE | FILE_FLAG_OVERLAPPED,
-        PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, kPipeBufferBytes,
-        kPipeBufferBytes, 0, security.Attributes()));
-}
-
 } // namespace
 
 GeometryChannelServer::GeometryChannelServer()
     : pipeName_(MakePipeName()),
-      pipe_(CreateServerPipe(pipeName_)),
       stopEvent_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      ioEvent_(::CreateEventW(nullptr, TRUE, FALSE, nullptr))
+      io_(stopEvent_.Get())
 {
-    if (!stopEvent_ || !ioEvent_) {
-        pipe_.Reset();
+    if (stopEvent_ && io_.IsUsable()) {
+        pipe_ = CreateInstance(true);
     }
+    listening_ = pipe_.IsValid();
     serverThread_ = std::thread([this] { ServeLoop(); });
 }
 
@@ -65,6 +57,23 @@ GeometryChannelServer::~GeometryChannelServer()
     } else if (serverThread_.joinable()) {
         serverThread_.detach();
     }
+}
+
+UniqueHandle GeometryChannelServer::CreateInstance(bool first)
+{
+    if (security_.Attributes() == nullptr) {
+        return {};
+    }
+    const std::wstring wideName = Utf8ToWide(pipeName_);
+    // The first instance makes sure the name is ours and nobody else's. Two
+    // instances exist only for the moment between making the next client's
+    // instance and closing the served client's; one client is served at a time.
+    const DWORD openMode = PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0);
+    return UniqueHandle(::CreateNamedPipeW(wideName.c_str(), openMode,
+                                           PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT |
+                                               PIPE_REJECT_REMOTE_CLIENTS,
+                                           kPipeInstanceLimit, kPipeBufferBytes, kPipeBufferBytes, 0,
+                                           security_.Attributes()));
 }
 
 void GeometryChannelServer::SetPicker(std::shared_ptr<GeometryPicker> picker)
@@ -89,101 +98,28 @@ void GeometryChannelServer::ServeLoop()
         return;
     }
     while (running_) {
-        if (!WaitForClient()) {
-            continue;
-        }
-        if (auto request = ReadRequest()) {
-            Serve(*request);
-        }
-        ::DisconnectNamedPipe(pipe_.Get());
-    }
-}
-
-GeometryChannelServer::IoResult GeometryChannelServer::FinishIo(OVERLAPPED& overlapped, DWORD& bytes,
-                                                               DWORD timeoutMs)
-{
-    const HANDLE events[] = {overlapped.hEvent, stopEvent_.Get()};
-    const DWORD wait = ::WaitForMultipleObjects(2, events, FALSE, timeoutMs);
-    if (wait != WAIT_OBJECT_0) {
-        ::CancelIoEx(pipe_.Get(), &overlapped);
-        ::GetOverlappedResult(pipe_.Get(), &overlapped, &bytes, TRUE);
-        return wait == WAIT_OBJECT_0 + 1 ? IoResult::Stopped : IoResult::Failed;
-    }
-    return ::GetOverlappedResult(pipe_.Get(), &overlapped, &bytes, FALSE) ? IoResult::Done : IoResult::Failed;
-}
-
-bool GeometryChannelServer::WaitForClient()
-{
-    OVERLAPPED overlapped{};
-    overlapped.hEvent = ioEvent_.Get();
-    ::ResetEvent(ioEvent_.Get());
-    if (::ConnectNamedPipe(pipe_.Get(), &overlapped)) {
-        return true;
-    }
-    switch (::GetLastError()) {
-    case ERROR_PIPE_CONNECTED:
-        return true;
-    case ERROR_IO_PENDING: {
-        DWORD bytes = 0;
-        const IoResult result = FinishIo(overlapped, bytes, INFINITE);
-        if (result == IoResult::Done) {
-            return true;
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    // A client that came and went before the wait leaves the instance unusable
-    // until it is disconnected; reset it, and pause briefly so a persistent
-    // failure cannot spin the thread.
-    ::DisconnectNamedPipe(pipe_.Get());
-    if (running_) {
-        ::WaitForSingleObject(stopEvent_.Get(), 20);
-    }
-    return false;
-}
-
-std::optional<std::string> GeometryChannelServer::ReadRequest()
-{
-    std::vector<char> buffer(kPipeMessageBufferSize, '\0');
-    OVERLAPPED overlapped{};
-    overlapped.hEvent = ioEvent_.Get();
-    ::ResetEvent(ioEvent_.Get());
-    DWORD bytes = 0;
-    const DWORD limit = static_cast<DWORD>(kMaxPipeMessageLength);
-    if (!::ReadFile(pipe_.Get(), buffer.data(), limit, &bytes, &overlapped)) {
-        // A message longer than the limit fails with ERROR_MORE_DATA and is dropped.
-        if (::GetLastError() != ERROR_IO_PENDING || FinishIo(overlapped, bytes, kRequestTimeoutMs) != IoResult::Done) {
-            return std::nullopt;
-        }
-    } else if (!::GetOverlappedResult(pipe_.Get(), &overlapped, &bytes, FALSE)) {
-        return std::nullopt;
-    }
-    // The request is the text up to the first NUL byte.
-    return std::string(buffer.data());
-}
-
-void GeometryChannelServer::WriteReply(const std::string& reply)
-{
-    OVERLAPPED overlapped{};
-    overlapped.hEvent = ioEvent_.Get();
-    ::ResetEvent(ioEvent_.Get());
-    DWORD bytes = 0;
-    if (!::WriteFile(pipe_.Get(), reply.data(), static_cast<DWORD>(reply.size()), &bytes, &overlapped)) {
-        if (::GetLastError() != ERROR_IO_PENDING || FinishIo(overlapped, bytes, kReplyTimeoutMs) != IoResult::Done) {
+        switch (io_.Connect(pipe_.Get(), INFINITE)) {
+        case PipeIoOutcome::Done:
+            ServeClient();
+            break;
+        case PipeIoOutcome::Stopped:
             return;
+        default:
+            // A client that came and went before the wait leaves the instance
+            // unusable until it is reset.
+            PrepareNextInstance();
+            EndConnection();
+            ::WaitForSingleObject(stopEvent_.Get(), kConnectRetryPauseMs);
+            break;
         }
     }
-    // The client is already waiting in its read; make sure the reply has reached
-    // it before the disconnect throws unread data away.
-    ::FlushFileBuffers(pipe_.Get());
 }
 
-void GeometryChannelServer::Serve(const std::string& request)
+void GeometryChannelServer::ServeClient()
 {
+    const std::optional<std::string> request = ReadRequest();
     const std::shared_ptr<GeometryPicker> picker = CurrentPicker();
-    if (request == kNeedStlPathRequest) {
+    if (request && *request == kNeedStlPathRequest) {
         std::string reply;
         if (picker) {
             reply = WideToUtf8(picker->RequestStlPaths());
@@ -194,12 +130,61 @@ void GeometryChannelServer::Serve(const std::string& request)
             ::OutputDebugStringW(L"Torla Rigsmith: STL path list too long for the channel; not sent");
             reply.clear();
         }
+        PrepareNextInstance();
         if (running_) {
-            WriteReply(reply);
+            DeliverReply(reply);
         }
+    } else {
+        // The client learns that its message was taken when the connection ends.
+        PrepareNextInstance();
+        if (request && picker) {
+            picker->SetOutputDirectory(Utf8ToWide(*request));
+        }
+    }
+    EndConnection();
+}
+
+std::optional<std::string> GeometryChannelServer::ReadRequest()
+{
+    std::vector<char> buffer(kPipeMessageBufferSize, '\0');
+    DWORD bytes = 0;
+    // A message longer than the limit fails and is dropped.
+    if (io_.Read(pipe_.Get(), buffer.data(), static_cast<DWORD>(kMaxPipeMessageLength), bytes, kRequestTimeoutMs) !=
+        PipeIoOutcome::Done) {
+        return std::nullopt;
+    }
+    // The request is the text up to the first NUL byte.
+    return std::string(buffer.data());
+}
+
+void GeometryChannelServer::DeliverReply(const std::string& reply)
+{
+    const ULONGLONG deadline = ::GetTickCount64() + kReplyDeliveryTimeoutMs;
+    if (io_.Write(pipe_.Get(), reply.data(), static_cast<DWORD>(reply.size()), MillisecondsUntil(deadline)) !=
+        PipeIoOutcome::Done) {
         return;
     }
-    if (picker) {
-        picker->SetOutputDirectory(Utf8ToWide(request));
+    // Ending the connection before the client has read the reply would throw it
+    // away; the client closes its end once it has the reply.
+    io_.WaitForHangUp(pipe_.Get(), MillisecondsUntil(deadline));
+}
+
+void GeometryChannelServer::PrepareNextInstance()
+{
+    if (!nextPipe_) {
+        nextPipe_ = CreateInstance(false);
     }
+}
+
+void GeometryChannelServer::EndConnection()
+{
+    if (nextPipe_) {
+        // Closing the served instance ends its client's connection; the next
+        // client already has an instance to connect to.
+        pipe_ = std::move(nextPipe_);
+        return;
+    }
+    // No second instance could be made: reuse this one. Until the next connect
+    // wait begins, clients find the pipe busy and wait for it a little.
+    ::DisconnectNamedPipe(pipe_.Get());
 }

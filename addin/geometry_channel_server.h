@@ -10,11 +10,19 @@
 #include <thread>
 
 #include "geometry_picker.h"
+#include "pipe_io.h"
+#include "pipe_security.h"
 #include "unique_handle.h"
 
-// The add-in's end of the private pipe to the editor host program: one pipe
-// instance under a fresh GUID name, served on a thread of its own from
+// The add-in's end of the private pipe to the editor host program, under a
+// fresh GUID name, served one client at a time on a thread of its own from
 // construction to destruction.
+//
+// While a client is served it holds the only pipe instance, so anyone else
+// finds the pipe busy. Before that client can learn that it has been served
+// (its reply, or the end of the connection after a message without one), the
+// instance for the next client is made, so a request that follows at once
+// finds the pipe free.
 class GeometryChannelServer {
 public:
     GeometryChannelServer();
@@ -24,7 +32,8 @@ public:
 
     // "\\.\pipe\" and 32 upper-case hexadecimal digits; the same for the life of the object.
     [[nodiscard]] const std::string& PipeName() const noexcept { return pipeName_; }
-    [[nodiscard]] bool IsListening() const noexcept { return pipe_.IsValid(); }
+    // False when the pipe could not be created: every client then finds no pipe.
+    [[nodiscard]] bool IsListening() const noexcept { return listening_; }
 
     // The picker that answers geometry requests. A picker that is replaced while it
     // serves a request stays alive until that request has returned.
@@ -32,19 +41,23 @@ public:
     [[nodiscard]] std::shared_ptr<GeometryPicker> CurrentPicker() const;
 
 private:
-    enum class IoResult { Done, Failed, Stopped };
-
     void ServeLoop();
-    bool WaitForClient();
+    void ServeClient();
     std::optional<std::string> ReadRequest();
-    void WriteReply(const std::string& reply);
-    void Serve(const std::string& request);
-    IoResult FinishIo(OVERLAPPED& overlapped, DWORD& bytes, DWORD timeoutMs);
+    void DeliverReply(const std::string& reply);
+    void PrepareNextInstance();
+    void EndConnection();
+    UniqueHandle CreateInstance(bool first);
 
     std::string pipeName_;
-    UniqueHandle pipe_;
+    CurrentUserOnlySecurity security_;
     UniqueHandle stopEvent_;
-    UniqueHandle ioEvent_;
+    // Touched only by the server thread once it runs: the instance of the
+    // client being served (or awaited), and the one made for the next client.
+    UniqueHandle pipe_;
+    UniqueHandle nextPipe_;
+    PipeIo io_;
+    bool listening_ = false;
     std::atomic<bool> running_{true};
     mutable std::mutex pickerMutex_;
     std::shared_ptr<GeometryPicker> picker_;

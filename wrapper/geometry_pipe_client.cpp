@@ -5,7 +5,28 @@
 #include <vector>
 
 #include "geometry_pipe_protocol.h"
+#include "pipe_io.h"
 #include "text_encoding.h"
+
+namespace {
+
+// Writing a request is immediate when the add-in is there (its buffer takes
+// it); the bound only matters for a pipe of that name that is not the add-in's.
+constexpr DWORD kRequestWriteTimeoutMs = 5000;
+// The add-in takes the folder message and ends the connection within
+// milliseconds; the editor's start waits no longer than this for a pipe that
+// never reads.
+constexpr DWORD kFolderMessageTimeoutMs = 5000;
+
+UniqueHandle OpenPipeOnce(const std::wstring& name)
+{
+    // Identification level only: the add-in has no business acting as us.
+    return UniqueHandle(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
+                                      nullptr));
+}
+
+} // namespace
 
 UniqueHandle OpenGeometryPipe(const std::string& pipeNameUtf8)
 {
@@ -13,9 +34,21 @@ UniqueHandle OpenGeometryPipe(const std::string& pipeNameUtf8)
     if (name.empty()) {
         return {};
     }
-    // Identification level only: the add-in has no business acting as us.
-    UniqueHandle pipe(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                    SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
+    const ULONGLONG deadline = ::GetTickCount64() + kBusyPipeWaitMs;
+    UniqueHandle pipe = OpenPipeOnce(name);
+    while (!pipe && ::GetLastError() == ERROR_PIPE_BUSY) {
+        const DWORD left = MillisecondsUntil(deadline);
+        if (left == 0) {
+            ::SetLastError(ERROR_PIPE_BUSY);
+            return {};
+        }
+        // Returns when an instance is free (another client may still take it
+        // first: then try again) or when the time is up.
+        if (!::WaitNamedPipeW(name.c_str(), left) && ::GetLastError() != ERROR_SEM_TIMEOUT) {
+            return {};
+        }
+        pipe = OpenPipeOnce(name);
+    }
     if (!pipe) {
         return {};
     }
@@ -26,38 +59,37 @@ UniqueHandle OpenGeometryPipe(const std::string& pipeNameUtf8)
     return pipe;
 }
 
-namespace {
-
-bool WriteMessage(HANDLE pipe, const std::string& message)
-{
-    DWORD written = 0;
-    return ::WriteFile(pipe, message.data(), static_cast<DWORD>(message.size()), &written, nullptr) &&
-           written == message.size();
-}
-
-} // namespace
-
 std::optional<std::string> RequestStlPathsOverPipe(const std::string& pipeNameUtf8)
 {
     const UniqueHandle pipe = OpenGeometryPipe(pipeNameUtf8);
-    if (!pipe || !WriteMessage(pipe.Get(), std::string(kNeedStlPathRequest))) {
+    PipeIo io;
+    if (!pipe || !io.IsUsable() ||
+        io.Write(pipe.Get(), kNeedStlPathRequest.data(), static_cast<DWORD>(kNeedStlPathRequest.size()),
+                 kRequestWriteTimeoutMs) != PipeIoOutcome::Done) {
         return std::nullopt;
     }
     std::vector<char> reply(kPipeMessageBufferSize);
     DWORD read = 0;
-    if (!::ReadFile(pipe.Get(), reply.data(), static_cast<DWORD>(reply.size()), &read, nullptr)) {
+    if (io.Read(pipe.Get(), reply.data(), static_cast<DWORD>(reply.size()), read, INFINITE) != PipeIoOutcome::Done) {
         return std::nullopt;
     }
+    // Closing our end (here) tells the add-in that the reply has arrived.
     return std::string(reply.data(), read);
 }
 
 bool SendOutputFolderMessage(const std::string& pipeNameUtf8, const std::string& folderUtf8)
 {
     const UniqueHandle pipe = OpenGeometryPipe(pipeNameUtf8);
-    if (!pipe || !WriteMessage(pipe.Get(), folderUtf8)) {
+    PipeIo io;
+    if (!pipe || !io.IsUsable()) {
         return false;
     }
-    // Returns once the add-in has read the message, so closing cannot discard it.
-    ::FlushFileBuffers(pipe.Get());
-    return true;
+    const ULONGLONG deadline = ::GetTickCount64() + kFolderMessageTimeoutMs;
+    if (io.Write(pipe.Get(), folderUtf8.data(), static_cast<DWORD>(folderUtf8.size()), MillisecondsUntil(deadline)) !=
+        PipeIoOutcome::Done) {
+        return false;
+    }
+    // The add-in ends the connection once it has read the message; closing
+    // before then could throw the message away.
+    return io.WaitForHangUp(pipe.Get(), MillisecondsUntil(deadline)) == PipeIoOutcome::Done;
 }

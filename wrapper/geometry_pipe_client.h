@@ -5,14 +5,18 @@
 
 #include "unique_handle.h"
 
-// Opens the add-in's pipe as a client, in message read mode, without waiting
-// for a busy pipe. Empty when the pipe is missing, busy or refuses us.
+// Opens the add-in's pipe as a client, for overlapped I/O, in message read
+// mode. A busy pipe is waited for up to kBusyPipeWaitMs. Empty when the pipe
+// is missing, stays busy (the last error is then ERROR_PIPE_BUSY) or refuses us.
 UniqueHandle OpenGeometryPipe(const std::string& pipeNameUtf8);
 
-// Sends "Need stl path" and returns the reply (UTF-8, possibly empty). Empty
-// optional when the pipe cannot be opened, or the write or read fails.
+// Sends "Need stl path" and returns the reply (UTF-8, possibly empty); waits
+// for the reply as long as the user works in the picker. Empty optional when
+// the pipe cannot be opened, or the write or read fails.
 std::optional<std::string> RequestStlPathsOverPipe(const std::string& pipeNameUtf8);
 
-// Tells the add-in where to write generated STL files. False when the pipe
-// could not be opened or the message not written.
+// Tells the add-in where to write generated STL files, and waits until it has
+// taken the message. True when it did; false when the pipe could not be
+// opened, or the other end did not take the message within a few seconds
+// (which never holds up the caller for longer).
 bool SendOutputFolderMessage(const std::string& pipeNameUtf8, const std::string& folderUtf8);

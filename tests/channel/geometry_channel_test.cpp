@@ -9,10 +9,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "geometry_channel_server.h"
 #include "geometry_pipe_client.h"
 #include "geometry_pipe_protocol.h"
+#include "pipe_io.h"
 #include "pipe_security.h"
 #include "text_encoding.h"
 
@@ -80,33 +82,61 @@ private:
     bool shutDown_ = false;
 };
 
-// The server takes a moment to wait for the next client after a disconnect;
-// tests that send one message after another wait for it as a patient client would.
-UniqueHandle OpenWhenFree(const std::string& name)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (UniqueHandle pipe = OpenGeometryPipe(name)) {
-            return pipe;
-        }
-        ::Sleep(5);
+// Answers each request with the output folder it has at that moment, so a
+// request that follows a folder message shows that the message came first.
+class FolderEchoPicker : public GeometryPicker {
+public:
+    std::wstring RequestStlPaths() override
+    {
+        std::lock_guard lock(mutex_);
+        ++requests_;
+        return folder_;
     }
-    return {};
+    void SetOutputDirectory(const std::wstring& directory) override
+    {
+        std::lock_guard lock(mutex_);
+        folder_ = directory;
+    }
+    void Shutdown() override {}
+    int Requests() const
+    {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::wstring folder_;
+    int requests_ = 0;
+};
+
+constexpr DWORD kIoTimeoutMs = 30000;
+
+// Opens the pipe the way a client that never waits for a busy pipe would.
+UniqueHandle OpenWithoutWaiting(const std::string& name)
+{
+    UniqueHandle pipe(::CreateFileW(Utf8ToWide(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OVERLAPPED, nullptr));
+    DWORD mode = PIPE_READMODE_MESSAGE;
+    if (pipe && !::SetNamedPipeHandleState(pipe.Get(), &mode, nullptr, nullptr)) {
+        return {};
+    }
+    return pipe;
 }
 
 bool WriteRaw(HANDLE pipe, const std::string& bytes)
 {
-    DWORD written = 0;
-    return ::WriteFile(pipe, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
+    PipeIo io;
+    return io.Write(pipe, bytes.data(), static_cast<DWORD>(bytes.size()), kIoTimeoutMs) == PipeIoOutcome::Done;
 }
 
-// The reply, or nothing when the server disconnected without one.
+// The reply, or nothing when the server ended the connection without one.
 std::optional<std::string> ReadReply(HANDLE pipe)
 {
     std::string reply(kPipeMessageBufferSize, '\0');
     DWORD read = 0;
-    if (!::ReadFile(pipe, reply.data(), static_cast<DWORD>(reply.size()), &read, nullptr)) {
+    PipeIo io;
+    if (io.Read(pipe, reply.data(), static_cast<DWORD>(reply.size()), read, kIoTimeoutMs) != PipeIoOutcome::Done) {
         return std::nullopt;
     }
     reply.resize(read);
@@ -115,7 +145,7 @@ std::optional<std::string> ReadReply(HANDLE pipe)
 
 std::optional<std::string> Exchange(const std::string& name, const std::string& message)
 {
-    const UniqueHandle pipe = OpenWhenFree(name);
+    const UniqueHandle pipe = OpenGeometryPipe(name);
     if (!pipe || !WriteRaw(pipe.Get(), message)) {
         ADD_FAILURE() << "could not send to the pipe";
         return std::nullopt;
@@ -216,21 +246,62 @@ TEST_F(GeometryChannelTest, FolderMessageFromTheClientSide)
     EXPECT_EQ(picker->OutputDirectory(), L"C:\\Users\\u\\Temp\\Rigsmith\\");
 }
 
-TEST_F(GeometryChannelTest, SecondClientIsRefusedAtOnceWhileARequestIsOpen)
+TEST_F(GeometryChannelTest, SecondClientWhileARequestIsOpenGetsItsFallbackAfterAboutASecond)
 {
     auto picker = std::make_shared<ScriptedPicker>(L"first.stl", true);
     server_->SetPicker(picker);
     auto first = std::async(std::launch::async, [&] { return RequestStlPathsOverPipe(Name()); });
     ASSERT_TRUE(picker->WaitUntilShown());
 
-    const auto before = std::chrono::steady_clock::now();
+    auto before = std::chrono::steady_clock::now();
     EXPECT_FALSE(OpenGeometryPipe(Name()));
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_PIPE_BUSY));
+    EXPECT_GE(std::chrono::steady_clock::now() - before, 900ms) << "a busy pipe is waited for a little";
+
+    before = std::chrono::steady_clock::now();
     EXPECT_EQ(RequestStlPathsOverPipe(Name()), std::nullopt);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s) << "the client must not wait for a busy pipe";
+    EXPECT_FALSE(SendOutputFolderMessage(Name(), "C:\\Other\\"));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 10s) << "but not for as long as the picker is open";
 
     picker->Release();
     EXPECT_EQ(first.get(), std::optional<std::string>("first.stl"));
+    EXPECT_EQ(picker->OutputDirectory(), L"<unset>") << "the refused folder message never arrived";
+}
+
+// Whenever a client has been served, the instance for the next one is there
+// already: a client that never waits for a busy pipe is never refused.
+TEST_F(GeometryChannelTest, EachClientFindsThePipeFreeTheMomentThePreviousOneWasServed)
+{
+    auto picker = std::make_shared<FolderEchoPicker>();
+    server_->SetPicker(picker);
+    constexpr int kRounds = 25;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string folder = "C:\\Temp\\Rigsmith" + std::to_string(round) + "\\";
+        {
+            const UniqueHandle pipe = OpenWithoutWaiting(Name());
+            ASSERT_TRUE(pipe) << "folder message of round " << round << ", error " << ::GetLastError();
+            ASSERT_TRUE(WriteRaw(pipe.Get(), folder));
+            // The server ends the connection once it has taken the message.
+            EXPECT_EQ(ReadReply(pipe.Get()), std::nullopt);
+        }
+        const UniqueHandle pipe = OpenWithoutWaiting(Name());
+        ASSERT_TRUE(pipe) << "request of round " << round << ", error " << ::GetLastError();
+        ASSERT_TRUE(WriteRaw(pipe.Get(), std::string(kNeedStlPathRequest)));
+        EXPECT_EQ(ReadReply(pipe.Get()), std::optional<std::string>(folder));
+    }
+    EXPECT_EQ(picker->Requests(), kRounds);
+}
+
+TEST_F(GeometryChannelTest, RequestsInARowFromTheClientAreAllAnswered)
+{
+    auto picker = std::make_shared<FolderEchoPicker>();
+    server_->SetPicker(picker);
+    for (int round = 0; round < 25; ++round) {
+        const std::string folder = "D:\\W" + std::to_string(round) + "\\";
+        ASSERT_TRUE(SendOutputFolderMessage(Name(), folder)) << round;
+        ASSERT_EQ(RequestStlPathsOverPipe(Name()), std::optional<std::string>(folder)) << round;
+        ASSERT_EQ(RequestStlPathsOverPipe(Name()), std::optional<std::string>(folder)) << round;
+    }
 }
 
 TEST_F(GeometryChannelTest, ReplacedPickerStaysAliveUntilItsRequestReturns)
@@ -266,12 +337,12 @@ TEST_F(GeometryChannelTest, ListTooLongForTheChannelIsNotSentCut)
 TEST_F(GeometryChannelTest, ClientThatVanishesDoesNotStopTheServer)
 {
     {
-        const UniqueHandle pipe = OpenWhenFree(Name());
+        const UniqueHandle pipe = OpenGeometryPipe(Name());
         ASSERT_TRUE(pipe);
     }
     {
-        // Connects, says nothing and leaves.
-        const UniqueHandle pipe = OpenWhenFree(Name());
+        // Connects, asks and leaves before the answer.
+        const UniqueHandle pipe = OpenGeometryPipe(Name());
         ASSERT_TRUE(pipe);
         ASSERT_TRUE(WriteRaw(pipe.Get(), std::string(kNeedStlPathRequest)));
     }
@@ -279,12 +350,79 @@ TEST_F(GeometryChannelTest, ClientThatVanishesDoesNotStopTheServer)
     EXPECT_EQ(Request(Name()), "still.stl");
 }
 
-// Destroys the server on another thread and reports whether that finished in time.
+// Destroys the server on another thread and reports whether that finished in
+// time; a destruction that hangs is reported, not waited for.
 bool DestroysPromptly(std::unique_ptr<GeometryChannelServer> server)
 {
-    auto done = std::async(std::launch::async, [s = std::move(server)]() mutable { s.reset(); });
-    return done.wait_for(3s) == std::future_status::ready;
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    std::thread([s = std::move(server), done]() mutable {
+        s.reset();
+        done->set_value();
+    }).detach();
+    return finished.wait_for(3s) == std::future_status::ready;
 }
+
+// Clients that hang at some point of the exchange, holding their end open.
+struct HangingClientCase {
+    const char* name;
+    const char* request;         // null: sends nothing at all
+    std::size_t replyLength;     // the picker's answer, in bytes
+    friend void PrintTo(const HangingClientCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class HangingClientTest : public GeometryChannelTest, public testing::WithParamInterface<HangingClientCase> {
+protected:
+    std::shared_ptr<ScriptedPicker> picker_ =
+        std::make_shared<ScriptedPicker>(std::wstring(GetParam().replyLength, L'r'));
+    UniqueHandle hanging_;
+
+    // Connects, sends its request (if any) and waits until the server has an
+    // answer for it; then reads nothing more, ever.
+    void ConnectHangingClient()
+    {
+        server_->SetPicker(picker_);
+        hanging_ = OpenGeometryPipe(Name());
+        ASSERT_TRUE(hanging_);
+        if (GetParam().request != nullptr) {
+            ASSERT_TRUE(WriteRaw(hanging_.Get(), GetParam().request));
+        }
+        if (GetParam().request != nullptr) {
+            ASSERT_TRUE(picker_->WaitUntilShown());
+        }
+        ::Sleep(200);  // the server is now waiting on the hanging client
+    }
+};
+
+TEST_P(HangingClientTest, DoesNotKeepTheServerFromStopping)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectHangingClient());
+    EXPECT_TRUE(DestroysPromptly(std::move(server_)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HangingClientTest,
+    testing::Values(HangingClientCase{"SaysNothing", nullptr, 5},
+                    HangingClientCase{"NeverReadsAShortReply", "Need stl path", 5},
+                    // Longer than the pipe's buffer: writing the reply itself waits for the client.
+                    HangingClientCase{"NeverReadsALongReply", "Need stl path", 10000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The next client has its instance as soon as the hanging one has its answer.
+class UnreadReplyTest : public HangingClientTest {};
+
+TEST_P(UnreadReplyTest, HoldsUpTheNextClientForABoundedTimeOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectHangingClient());
+    auto next = std::async(std::launch::async, [&] { return RequestStlPathsOverPipe(Name()); });
+    ASSERT_EQ(next.wait_for(60s), std::future_status::ready);
+    EXPECT_EQ(next.get(), std::optional<std::string>(std::string(GetParam().replyLength, 'r')));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnreadReplyTest,
+    testing::Values(HangingClientCase{"Short", "Need stl path", 5}, HangingClientCase{"Long", "Need stl path", 10000}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GeometryChannelTest, DestructionWhileWaitingForAClientEndsPromptly)
 {
@@ -303,6 +441,64 @@ TEST_F(GeometryChannelTest, DestructionWhileAPickerIsOpenEndsTheRequest)
     EXPECT_NE(request.get(), std::optional<std::string>("never.stl"));
     EXPECT_FALSE(OpenGeometryPipe(name)) << "the pipe is gone with the server";
 }
+
+// A pipe under the name the editor host program was given that is not the
+// add-in's: whoever serves it takes the folder message in part or not at all.
+struct ForeignPipeCase {
+    const char* name;
+    DWORD bufferBytes;
+    bool readsTheMessage;
+    friend void PrintTo(const ForeignPipeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ForeignPipeTest : public testing::TestWithParam<ForeignPipeCase> {
+protected:
+    std::string name_ = std::string(kPipeNamePrefix) + "RigsmithForeign" + std::to_string(::GetCurrentProcessId()) +
+                        "_" + std::to_string(::GetTickCount64());
+    UniqueHandle pipe_{::CreateNamedPipeW(Utf8ToWide(name_).c_str(), PIPE_ACCESS_DUPLEX,
+                                          PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1,
+                                          GetParam().bufferBytes, GetParam().bufferBytes, 0, nullptr)};
+    UniqueHandle testEnds_{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::thread reader_;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(pipe_);
+        if (GetParam().readsTheMessage) {
+            // Takes the message and then keeps the connection open without a word.
+            reader_ = std::thread([this] {
+                ::ConnectNamedPipe(pipe_.Get(), nullptr);
+                std::string buffer(kPipeMessageBufferSize, '\0');
+                DWORD read = 0;
+                ::ReadFile(pipe_.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr);
+                ::WaitForSingleObject(testEnds_.Get(), 60000);
+            });
+        }
+    }
+    void TearDown() override
+    {
+        ::SetEvent(testEnds_.Get());
+        if (reader_.joinable()) {
+            // Releases a reader that never saw a client.
+            UniqueHandle(::CreateFileW(Utf8ToWide(name_).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
+            reader_.join();
+        }
+    }
+};
+
+TEST_P(ForeignPipeTest, FolderMessageGivesUpInsteadOfWaitingForEver)
+{
+    auto sent = std::async(std::launch::async, [&] { return SendOutputFolderMessage(name_, "C:\\T\\Rigsmith\\"); });
+    ASSERT_EQ(sent.wait_for(60s), std::future_status::ready);
+    EXPECT_FALSE(sent.get()) << "the message was not seen taken";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ForeignPipeTest,
+                         testing::Values(ForeignPipeCase{"NeverReadsAndHasNoBuffer", 0, false},
+                                         ForeignPipeCase{"NeverReadsButBuffers", 4096, false},
+                                         ForeignPipeCase{"ReadsButNeverEndsTheConnection", 4096, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PipeSecurity, AdmitsOnlyTheCurrentUserAndNoNetworkLogon)
 {

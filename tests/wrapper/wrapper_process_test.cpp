@@ -193,6 +193,22 @@ TEST_F(WrapperProcessTest, WithoutOptionsUsesDefaultsAndTheLocalDialog)
     EXPECT_EQ(geometry->Field("text"), std::optional<std::string>(""));
 }
 
+TEST_F(WrapperProcessTest, StartsTheEditorWhenThePipeOfItsNameNeverReads)
+{
+    // Not the add-in's pipe: it takes no message, not even into a buffer.
+    const std::wstring name = L"\\\\.\\pipe\\RigsmithNeverReads" + std::to_wstring(::GetCurrentProcessId());
+    const UniqueHandle foreign(::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX,
+                                                  PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0, 0, 0,
+                                                  nullptr));
+    ASSERT_TRUE(foreign);
+    WriteScript("close\n");
+    Run(Wrapper(), L"--pipeName=\"" + name + L"\"");
+    const auto log = Log();
+    EXPECT_NE(Find(log, "RunFramewright"), nullptr) << "the editor ran";
+    EXPECT_NE(Find(log, "RunFramewrightReturns"), nullptr);
+    EXPECT_FALSE(PathExists(temp_ + L"\\Rigsmith"));
+}
+
 TEST_F(WrapperProcessTest, InstalledEditorProductGivesItsMachinesFirst)
 {
     // A Torla Quilra release newer than any real one, registered for this user only during the test.

@@ -1,0 +1,168 @@
+#include "addin_in_host_fixture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+#include "addin_resource.h"
+#include "build_tree.h"
+#include "install_location.h"
+#include "process_snapshot.h"
+#include "window_driver.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr wchar_t kEditorProgram[] = L"TorlaRigsmithWrapper.exe";
+
+constexpr char kDrawing[] = R"({
+  "units": "mm",
+  "colourTable": {"3": "#FF0000", "12": "#00FF00"},
+  "levels": [
+    {"number": 1, "name": "Frame"},
+    {"number": 4, "name": "Quill"}
+  ],
+  "entities": [
+    {"number": 1, "type": "solid", "level": 1, "colour": 3,
+     "shape": {"box": {"corner": [0, 0, 0], "size": [400, 300, 40]}}},
+    {"number": 2, "type": "solid", "level": 4, "colour": 12,
+     "shape": {"cylinder": {"base": [200, 150, 160], "radius": 30, "height": 200}}}
+  ]
+})";
+
+std::string ReadFileBytes(const std::wstring& path)
+{
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Lines(const std::wstring& path)
+{
+    std::istringstream text(ReadFileBytes(path));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+bool SetControlText(HWND control, const std::wstring& text)
+{
+    return ::SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
+                                 5000, nullptr) != 0;
+}
+
+AddinInHostTest::AddinInHostTest()
+    : temp_(scratch_.MakeFolder(L"Temp")),
+      editorLog_(scratch_ / L"editor.log"),
+      hostLog_(scratch_ / L"host.log"),
+      drawing_(scratch_.WriteFile(L"drawing.json", kDrawing)),
+      install_(HKEY_LOCAL_MACHINE, kInstallRegistryKey),
+      tempVariable_(L"TEMP", temp_),
+      tmpVariable_(L"TMP", temp_),
+      appDataVariable_(L"APPDATA", scratch_.MakeFolder(L"Roaming")),
+      scriptVariable_(kFramewrightScriptVariable, scratch_ / L"script.txt"),
+      logVariable_(kFramewrightLogVariable, editorLog_)
+{
+    install_.SetString(kInstallRegistryValue,
+                       DistFile("TorlaRigsmithWrapper.exe").parent_path().make_preferred().wstring() + L"\\");
+}
+
+void AddinInHostTest::TearDown()
+{
+    if (host_) {
+        TerminateProcesses(ChildProcessIds(host_->Id(), kEditorProgram));
+    }
+}
+
+void AddinInHostTest::StartHost(int release)
+{
+    const std::wstring program =
+        BuildTreeFile(std::string(RIGSMITH_STANDINS_FROM_TESTS) + "/StandinHost" + std::to_string(release) + ".exe")
+            .wstring();
+    const std::wstring addin = DistFile("addins/" + std::to_string(release) + "/TorlaRigsmith.dll").wstring();
+    host_ = std::make_unique<ChildProcess>(
+        program, L"--drawing \"" + drawing_ + L"\" --addin \"" + addin + L"\" --log \"" + hostLog_ + L"\"");
+    ASSERT_TRUE(host_->Started());
+    hostWindow_ = WaitForWindow(L"Stand-in host " + std::to_wstring(release), host_->Id(), kStepTimeoutMs,
+                                L"StandinHostWindow");
+    ASSERT_NE(hostWindow_, nullptr) << "the host's window did not appear";
+}
+
+void AddinInHostTest::RunCommand()
+{
+    const auto returned = [&] {
+        const auto lines = Lines(hostLog_);
+        return std::count(lines.begin(), lines.end(), std::string("command: m_main returned 0"));
+    };
+    const auto before = returned();
+    ::PostMessageW(hostWindow_, ::RegisterWindowMessageW(L"StandinHostRunCommand"), 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return returned() == before + 1; }, kStepTimeoutMs)) << "the command did not return";
+}
+
+UniqueHandle AddinInHostTest::OpenEditorProcess() const
+{
+    std::vector<DWORD> ids;
+    WaitUntil([&] { return (ids = ChildProcessIds(host_->Id(), kEditorProgram)).size() == 1; }, kStepTimeoutMs);
+    EXPECT_EQ(ids.size(), 1u) << "editor host programs of the host";
+    return ids.size() == 1 ? UniqueHandle(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, ids[0]))
+                           : UniqueHandle();
+}
+
+std::optional<DWORD> AddinInHostTest::WaitForExit(const UniqueHandle& process)
+{
+    DWORD code = 0;
+    if (!process || ::WaitForSingleObject(process.Get(), kStepTimeoutMs) != WAIT_OBJECT_0 ||
+        !::GetExitCodeProcess(process.Get(), &code)) {
+        return std::nullopt;
+    }
+    return code;
+}
+
+HWND AddinInHostTest::WaitForFreshPicker(DWORD timeoutMs) const
+{
+    HWND picker = nullptr;
+    WaitUntil(
+        [&] {
+            picker = WaitForWindow(L"STL picker", host_->Id(), 0, L"#32770");
+            return picker != nullptr && WindowText(::GetDlgItem(picker, IDC_STL_BROWSE)).empty();
+        },
+        timeoutMs);
+    return picker != nullptr && WindowText(::GetDlgItem(picker, IDC_STL_BROWSE)).empty() ? picker : nullptr;
+}
+
+std::vector<FramewrightLogRecord> AddinInHostTest::EditorLog() const
+{
+    return ParseFramewrightLog(ReadFileBytes(editorLog_));
+}
+
+std::vector<const FramewrightLogRecord*> AddinInHostTest::All(const std::vector<FramewrightLogRecord>& log,
+                                                              const std::string& event)
+{
+    std::vector<const FramewrightLogRecord*> found;
+    for (const auto& record : log) {
+        if (record.event == event) {
+            found.push_back(&record);
+        }
+    }
+    return found;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "framewright_environment.h"
+#include "framewright_log_format.h"
+#include "scratch_folder.h"
+#include "scratch_registry_key.h"
+#include "unique_handle.h"
+
+// Polls until the condition holds or the time is up.
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs);
+
+// The release's add-in in the stand-in host, with a small drawing, the product
+// installed from the build tree, and the scripted stand-in editor; the
+// temporary folder, APPDATA, the editor's script and its log lie in a scratch
+// folder. The host and the editor host programs it started end with the test.
+class AddinInHostTest : public testing::Test {
+protected:
+    static constexpr DWORD kStepTimeoutMs = 60000;
+
+    AddinInHostTest();
+    void TearDown() override;
+
+    void WriteScript(const std::string& lines) const { scratch_.WriteFile(L"script.txt", lines); }
+
+    // Starts the host and waits for its window.
+    void StartHost(int release);
+    // Runs the add-in's command as the host's button would and waits until it has returned.
+    void RunCommand();
+    // The one editor host program that the host runs, opened for waiting.
+    [[nodiscard]] UniqueHandle OpenEditorProcess() const;
+    static std::optional<DWORD> WaitForExit(const UniqueHandle& process);
+
+    // The picker once it is shown for a request that has not been touched yet
+    // (its browse field is still empty); null when it did not come in time.
+    [[nodiscard]] HWND WaitForFreshPicker(DWORD timeoutMs = kStepTimeoutMs) const;
+
+    [[nodiscard]] std::vector<FramewrightLogRecord> EditorLog() const;
+    static std::vector<const FramewrightLogRecord*> All(const std::vector<FramewrightLogRecord>& log,
+                                                        const std::string& event);
+
+    ScratchFolder scratch_;
+    std::wstring temp_;
+    std::wstring editorLog_;
+    std::wstring hostLog_;
+    std::wstring drawing_;
+    ScratchRegistryKey install_;
+    ScopedEnvironmentVariable tempVariable_;
+    ScopedEnvironmentVariable tmpVariable_;
+    ScopedEnvironmentVariable appDataVariable_;
+    ScopedEnvironmentVariable scriptVariable_;
+    ScopedEnvironmentVariable logVariable_;
+    std::unique_ptr<ChildProcess> host_;
+    HWND hostWindow_ = nullptr;
+};
+
+// Sets a control's text from another process, as typing would leave it.
+bool SetControlText(HWND control, const std::wstring& text);
