@@ -89,7 +89,13 @@ std::optional<std::wstring> PickerTest::Press(int id, int answer)
     std::thread answerer([&] {
         while (!handled) {
             if (HWND box = WaitForOwnedDialog(dialog, 0)) {
-                boxText = MessageBoxText(box);
+                // On a busy machine the box's thread may not answer the first read.
+                for (int i = 0; i < 250 && (!boxText || boxText->empty()); ++i) {
+                    boxText = MessageBoxText(box);
+                    if (boxText->empty()) {
+                        ::Sleep(20);
+                    }
+                }
                 PressButton(box, answer);
                 return;
             }
