@@ -74,8 +74,13 @@ bool AddinState::StartEditor(bool hostIsMetric)
     const bool started = ::CreateProcessW(editorProgramPath_.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
                                           nullptr, nullptr, &startup, &process) != FALSE;
 
-    // A new picker for the new run; the previous one lives on until a request
-    // it may still be serving has returned.
+    // A new picker for the new run. A request the previous one may still be
+    // serving came from the run that has ended: nobody waits for its answer,
+    // and it would keep the channel from serving the new run. The previous
+    // picker lives on until that request has returned.
+    if (const auto previous = channel_.CurrentPicker()) {
+        previous->Shutdown();
+    }
     std::shared_ptr<STLPicker> picker = MakeStlPicker();
     {
         ScopedResourceModule resources(ModuleOfThisCode());

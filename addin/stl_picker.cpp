@@ -2,38 +2,55 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cwchar>
+#include <optional>
+#include <utility>
 
 #include "addin_resource.h"
-#include "colour_text.h"
-#include "geometry_pipe_protocol.h"
 #include "host_geometry.h"
 #include "modeless_dialog_keys.h"
 #include "path_probe.h"
-#include "stl_path_list.h"
-#include "text_encoding.h"
 
 namespace {
 
-constexpr UINT kBeginRequest = WM_APP + 0x51;
+// Posted to the window by the waiting thread: take the request and show it.
+constexpr UINT kTakeRequest = WM_APP + 0x51;
 constexpr UINT kDeleteOnWindowThread = WM_APP + 0x52;
-constexpr DWORD kPollMs = 10;
-constexpr UINT kCrossThreadTimeoutMs = 200;
+// Posted by Shutdown: the request has ended without an answer; hide.
+constexpr UINT kLetRequestGo = WM_APP + 0x53;
 
-std::wstring Decimal(long long value)
-{
-    return std::to_wstring(value);
-}
+// OK's files are written by the host and tested on the file system.
+class HostGeometryForPicker final : public PickerHost {
+public:
+    StlWriteResult WriteSelection(const std::vector<std::int32_t>& entityNumbers, const std::wstring& path,
+                                  double tolerance, std::uint32_t& colour) override
+    {
+        return WriteSelectionStl(entityNumbers, path, tolerance, colour);
+    }
+    StlWriteResult WriteLevel(std::int32_t level, const std::wstring& path, double tolerance,
+                              std::uint32_t& colour) override
+    {
+        return WriteLevelStl(level, path, tolerance, colour);
+    }
+    bool IsExistingRegularFile(const std::wstring& path) override { return ::IsExistingRegularFile(path); }
+};
 
-// What the user is told about files that could not be generated.
-std::wstring FailureLine(const std::wstring& what, StlWriteResult result)
-{
-    return L"\n  " + what +
-           (result == StlWriteResult::NothingToWrite ? L": no solid or surface geometry to write"
-                                                     : L": the file could not be written");
-}
+// OK speaks to the user in message boxes owned by the picker.
+class MessageBoxPrompt final : public PickerPrompt {
+public:
+    explicit MessageBoxPrompt(const Dialog& dialog) : dialog_(dialog) {}
+    void Tell(const std::wstring& text) override { dialog_.ShowMessage(text, MB_OK); }
+    void Warn(const std::wstring& text) override { dialog_.ShowMessage(text, MB_OK | MB_ICONWARNING); }
+    bool AskYesNo(const std::wstring& text) override
+    {
+        return dialog_.ShowMessage(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    }
+
+private:
+    const Dialog& dialog_;
+};
 
 } // namespace
 
@@ -41,6 +58,7 @@ STLPicker::STLPicker() : Dialog(IDD_STL_PICKER) {}
 
 STLPicker::~STLPicker()
 {
+    Shutdown();
     keys_.reset();
     DestroyWindow();
 }
@@ -81,6 +99,9 @@ bool STLPicker::OnInitDialog()
     wchar_t tolerance[32] = {};
     std::swprintf(tolerance, 32, L"%.4lf", 0.1);
     SetItemText(IDC_TOLERANCE, tolerance);
+
+    std::lock_guard lock(requestMutex_);
+    requestWindow_ = Handle();
     return true;
 }
 
@@ -96,85 +117,121 @@ std::wstring STLPicker::OutputDirectory() const
     return outputDirectory_;
 }
 
-void STLPicker::Shutdown()
+bool STLPicker::HasOpenRequest() const
 {
-    shutDown_ = true;
-    waiting_ = false;
-}
-
-bool STLPicker::RunOnWindowThread(UINT message)
-{
-    // The window's thread may be busy for a while (the user works in the host);
-    // keep asking, but give up when the add-in is going away.
-    while (!shutDown_ && Handle() != nullptr) {
-        DWORD_PTR answer = 0;
-        if (::SendMessageTimeoutW(Handle(), message, 0, 0, SMTO_NORMAL, kCrossThreadTimeoutMs, &answer)) {
-            return true;
-        }
-        if (::GetLastError() != ERROR_TIMEOUT) {
-            return false;
-        }
-    }
-    return false;
+    return shown_ && shown_->IsOpen();
 }
 
 std::wstring STLPicker::RequestStlPaths()
 {
-    if (shutDown_ || !RunOnWindowThread(kBeginRequest)) {
-        return {};
+    auto request = std::make_shared<PickerRequest>();
+    {
+        std::lock_guard lock(requestMutex_);
+        if (shutDown_ || pending_ || requestWindow_ == nullptr ||
+            !::PostMessageW(requestWindow_, kTakeRequest, 0, 0)) {
+            return {};
+        }
+        pending_ = request;
     }
-    while (waiting_) {
-        ::Sleep(kPollMs);
+    const std::optional<std::wstring> answer = request->Wait();
+    {
+        std::lock_guard lock(requestMutex_);
+        pending_.reset();
     }
-    ::ShowWindowAsync(Handle(), SW_HIDE);
-    return shutDown_ ? std::wstring() : pathList_;
+    return answer.value_or(std::wstring());
 }
 
-// Runs on the window's thread, so the host is asked for its levels there.
-void STLPicker::BeginRequest()
+void STLPicker::Shutdown()
+{
+    std::shared_ptr<PickerRequest> request;
+    HWND window = nullptr;
+    {
+        std::lock_guard lock(requestMutex_);
+        shutDown_ = true;
+        request = pending_;
+        window = requestWindow_;
+    }
+    if (request) {
+        request->Abandon();
+    }
+    if (window != nullptr) {
+        ::PostMessageW(window, kLetRequestGo, 0, 0);
+    }
+}
+
+void STLPicker::TakeRequest()
+{
+    std::shared_ptr<PickerRequest> request;
+    {
+        std::lock_guard lock(requestMutex_);
+        request = pending_;
+    }
+    if (!request || !request->IsOpen() || request == shown_) {
+        return;
+    }
+    shown_ = std::move(request);
+    SetUpForRequest();
+    // The waiter may have been told to stop while the list was filled.
+    if (!HasOpenRequest()) {
+        LetRequestGo();
+        return;
+    }
+    Reveal();
+}
+
+void STLPicker::SetUpForRequest()
 {
     EnableItem(IDC_LEVEL_LIST, false);
     EnableItem(IDC_TOLERANCE, false);
     SetItemText(IDC_SELECTION_COUNT, L"");
     selectedEntities_.clear();
-    levelList_.DeleteAllRows();
-    levelNumbers_.clear();
-    levelNames_.clear();
-    pathList_.clear();
-
-    // The list may still be shown (the hide that ended the last request need
-    // not have run yet): drawn at every row, a long list keeps re-laying out its
-    // scroll bars, which was seen to go on without end under Wine.
-    ::SendMessageW(levelList_.Handle(), WM_SETREDRAW, FALSE, 0);
-    for (const auto& [number, name] : ListLevels()) {
-        levelList_.AddRow(L"", Decimal(number), name);
-        levelNumbers_.push_back(number);
-        levelNames_.push_back(name);
+    levelList_.ShowRows(nullptr);
+    levels_.clear();
+    LevelList listed = ListLevels();
+    levels_.reserve(listed.size());
+    for (auto& [number, name] : listed) {
+        levels_.push_back({number, std::move(name), false});
     }
-    ::SendMessageW(levelList_.Handle(), WM_SETREDRAW, TRUE, 0);
-    ::InvalidateRect(levelList_.Handle(), nullptr, TRUE);
-    EnableItem(IDC_LEVEL_LIST, !levelNumbers_.empty());
+    levelList_.ShowRows(&levels_);
+    EnableItem(IDC_LEVEL_LIST, !levels_.empty());
     browse_.SetText(L"");
     SetItemText(IDC_SELECTION_NAME, L"");
     EnableItem(IDC_SELECTION_NAME, false);
+}
 
-    // Waiting starts before the window can take a click, so no OK is missed.
-    waiting_ = true;
+void STLPicker::Reveal()
+{
     ::ShowWindow(Handle(), SW_SHOW);
     ::SetForegroundWindow(Handle());
 }
 
+void STLPicker::LetRequestGo()
+{
+    shown_.reset();
+    ::ShowWindow(Handle(), SW_HIDE);
+}
+
+void STLPicker::AnswerRequest(std::wstring pathList)
+{
+    const std::shared_ptr<PickerRequest> request = std::move(shown_);
+    shown_.reset();
+    ::ShowWindow(Handle(), SW_HIDE);
+    if (request) {
+        request->Answer(std::move(pathList));
+    }
+}
+
 void STLPicker::ApplyToleranceRule()
 {
-    bool anyTicked = false;
-    for (int row = 0; row < levelList_.RowCount() && !anyTicked; ++row) {
-        anyTicked = levelList_.IsChecked(row);
-    }
+    const bool anyTicked = std::any_of(levels_.begin(), levels_.end(), [](const LevelRow& row) { return row.ticked; });
     EnableItem(IDC_TOLERANCE, !selectedEntities_.empty() || anyTicked);
 }
 
 void STLPicker::SelectInDrawing()
 {
+    if (!HasOpenRequest()) {
+        return;
+    }
     ::ShowWindow(Handle(), SW_HIDE);
     selectedEntities_ = SelectInHost();
     if (selectedEntities_.empty()) {
@@ -187,102 +244,37 @@ void STLPicker::SelectInDrawing()
         EnableItem(IDC_SELECTION_NAME, true);
     }
     ApplyToleranceRule();
-    ::ShowWindow(Handle(), SW_SHOW);
-    ::SetForegroundWindow(Handle());
-}
-
-bool STLPicker::Export()
-{
-    std::vector<int> tickedRows;
-    for (int row = 0; row < levelList_.RowCount(); ++row) {
-        if (levelList_.IsChecked(row)) {
-            tickedRows.push_back(row);
-        }
+    // The request may have ended while the user was picking in the host.
+    if (HasOpenRequest()) {
+        Reveal();
+    } else {
+        LetRequestGo();
     }
-    const bool generates = !selectedEntities_.empty() || !tickedRows.empty();
-    std::wstring selectionName;
-    if (!selectedEntities_.empty()) {
-        selectionName = ItemText(IDC_SELECTION_NAME);
-        if (selectionName.empty()) {
-            ShowMessage(L"Please enter a name for the selected geometry", MB_OK);
-            return false;
-        }
-    }
-    const double tolerance = std::wcstod(ItemText(IDC_TOLERANCE).c_str(), nullptr);
-    // A tolerance of zero or less (or a text that is no number) would have the
-    // host triangulate without end.
-    if (generates && !(tolerance > 0.0 && std::isfinite(tolerance))) {
-        ShowMessage(L"Please enter a triangulation tolerance greater than 0", MB_OK | MB_ICONWARNING);
-        return false;
-    }
-
-    const std::wstring output = OutputDirectory();
-    StlPathList list;
-    std::wstring failures;
-    if (!selectedEntities_.empty()) {
-        const std::wstring path = output + SelectionFileName(selectionName);
-        std::uint32_t colour = 0;
-        const StlWriteResult result = WriteSelectionStl(selectedEntities_, path, tolerance, colour);
-        if (result == StlWriteResult::Written) {
-            list.AddGenerated(path, ColourText(colour));
-        } else {
-            failures += FailureLine(L"Selection \"" + selectionName + L"\"", result);
-        }
-    }
-    for (int row : tickedRows) {
-        const std::wstring path = output + levelNames_[static_cast<size_t>(row)] + L".stl";
-        std::uint32_t colour = 0;
-        const StlWriteResult result =
-            WriteLevelStl(levelNumbers_[static_cast<size_t>(row)], path, tolerance, colour);
-        if (result == StlWriteResult::Written) {
-            list.AddGenerated(path, ColourText(colour));
-        } else {
-            failures += FailureLine(L"Level " + Decimal(levelNumbers_[static_cast<size_t>(row)]) + L" \"" +
-                                        levelNames_[static_cast<size_t>(row)] + L"\"",
-                                    result);
-        }
-    }
-    if (!failures.empty()) {
-        ShowMessage(L"Some of the chosen geometry could not be written as STL:" + failures +
-                        L"\n\nPlease change your choice and press OK again.",
-                    MB_OK | MB_ICONWARNING);
-        return false;
-    }
-    const std::wstring browsed = browse_.Text();
-    if (IsExistingRegularFile(browsed)) {
-        list.AddExisting(browsed);
-    }
-    if (WideToUtf8(list.Text()).size() > kMaxPipeMessageLength) {
-        ShowMessage(L"The chosen files are too many to hand to the editor at once. "
-                    L"Please choose fewer levels and press OK again.",
-                    MB_OK | MB_ICONWARNING);
-        return false;
-    }
-    if (list.Empty() &&
-        ShowMessage(L"Failed to select/export any STL file. Close STL picker?", MB_YESNO | MB_ICONQUESTION) != IDYES) {
-        return false;
-    }
-    pathList_ = list.Text();
-    return true;
-}
-
-void STLPicker::Finish()
-{
-    waiting_ = false;
 }
 
 void STLPicker::OnOK()
 {
-    pathList_.clear();
-    if (Export()) {
-        Finish();
+    // Only an open request is answered, once; an OK that comes while one is
+    // being decided (its message box pumps messages) is the same press.
+    if (!HasOpenRequest() || deciding_) {
+        return;
+    }
+    deciding_ = true;
+    const PickerChoice choice{OutputDirectory(), selectedEntities_, ItemText(IDC_SELECTION_NAME),
+                              ItemText(IDC_TOLERANCE), browse_.Text()};
+    HostGeometryForPicker host;
+    MessageBoxPrompt prompt(*this);
+    std::optional<std::wstring> answer = DecideOk(choice, levels_, host, prompt);
+    deciding_ = false;
+    if (answer && HasOpenRequest()) {
+        AnswerRequest(std::move(*answer));
     }
 }
 
 void STLPicker::OnCancel()
 {
-    pathList_.clear();
-    Finish();
+    // Also closing from the caption. Without an open request it only hides.
+    AnswerRequest(std::wstring());
 }
 
 bool STLPicker::OnCommand(int id, int code, HWND /*control*/)
@@ -294,29 +286,51 @@ bool STLPicker::OnCommand(int id, int code, HWND /*control*/)
     return false;
 }
 
-bool STLPicker::OnNotify(const NMHDR& header, LRESULT& /*result*/)
+bool STLPicker::OnNotify(const NMHDR& header, LRESULT& result)
 {
-    if (header.idFrom == IDC_LEVEL_LIST && header.code == LVN_ITEMCHANGED) {
-        const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
-        if ((change.uChanged & LVIF_STATE) != 0) {
-            ApplyToleranceRule();
-        }
+    bool ticksChanged = false;
+    if (!levelList_.HandleNotify(header, result, ticksChanged)) {
+        return false;
     }
-    return false;
+    if (ticksChanged) {
+        ApplyToleranceRule();
+    }
+    return true;
 }
 
 bool STLPicker::OnMessage(UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/, INT_PTR& result)
 {
-    if (message == kBeginRequest) {
-        BeginRequest();
+    switch (message) {
+    case kTakeRequest:
+        TakeRequest();
         result = TRUE;
         return true;
+    case kLetRequestGo:
+        if (!HasOpenRequest()) {
+            LetRequestGo();
+        }
+        result = TRUE;
+        return true;
+    case WM_DESTROY: {
+        // Nothing can be answered without the window: end the wait now.
+        std::shared_ptr<PickerRequest> request;
+        {
+            std::lock_guard lock(requestMutex_);
+            requestWindow_ = nullptr;
+            request = pending_;
+        }
+        if (request) {
+            request->Abandon();
+        }
+        shown_.reset();
+        return false;
     }
-    if (message == kDeleteOnWindowThread) {
+    case kDeleteOnWindowThread:
         delete this;
         return true;
+    default:
+        return false;
     }
-    return false;
 }
 
 std::shared_ptr<STLPicker> MakeStlPicker()

@@ -2,11 +2,9 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,12 +12,20 @@
 #include "dialog.h"
 #include "gdi_object.h"
 #include "geometry_picker.h"
+#include "picker_request.h"
+#include "picker_rules.h"
 #include "wheader_ctrl.h"
 
 // The add-in's answer to a geometry request: a modeless window of the host's
 // user-interface thread in which the user picks an STL file, ticks levels or
-// selects entities in the drawing. The channel's thread waits in
-// RequestStlPaths until the user has finished.
+// selects entities in the drawing.
+//
+// A request is handed over, never waited on with a time-out: the channel's
+// thread posts it to the window's thread and waits until the request ends.
+// The window's thread sets the picker up and shows it; OK (once the files are
+// written), Cancel and closing answer the request once and hide the window.
+// Shutdown (also the picker's end) abandons a request at any moment, set-up
+// included.
 class STLPicker : public Dialog, public GeometryPicker {
 public:
     STLPicker();
@@ -28,12 +34,15 @@ public:
     // Makes the hidden window from template 104 (on the user-interface thread).
     bool CreateHidden();
 
+    // Any thread; one request at a time (a second one at once returns the empty list).
     std::wstring RequestStlPaths() override;
     void SetOutputDirectory(const std::wstring& directory) override;
+    // Any thread.
     void Shutdown() override;
 
     [[nodiscard]] std::wstring OutputDirectory() const;
-    [[nodiscard]] bool IsWaiting() const noexcept { return waiting_; }
+    // On the window's thread: a request is shown and not yet answered.
+    [[nodiscard]] bool HasOpenRequest() const;
 
 protected:
     bool OnInitDialog() override;
@@ -44,21 +53,28 @@ protected:
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
 
 private:
-    void BeginRequest();
+    void TakeRequest();
+    void SetUpForRequest();
+    void LetRequestGo();
+    void AnswerRequest(std::wstring pathList);
     void SelectInDrawing();
     void ApplyToleranceRule();
-    bool Export();
-    void Finish();
-    bool RunOnWindowThread(UINT message);
+    void Reveal();
 
+    // The window's thread only.
     std::vector<std::int32_t> selectedEntities_;
-    std::atomic<bool> waiting_{false};
-    std::atomic<bool> shutDown_{false};
+    std::vector<LevelRow> levels_;
+    std::shared_ptr<PickerRequest> shown_;
+    bool deciding_ = false;
+
+    // Shared between threads.
     mutable std::mutex outputMutex_;
     std::wstring outputDirectory_;
-    std::vector<std::int32_t> levelNumbers_;
-    std::vector<std::wstring> levelNames_;
-    std::wstring pathList_;
+    std::mutex requestMutex_;
+    std::shared_ptr<PickerRequest> pending_;  // from the post until the waiter returns
+    HWND requestWindow_ = nullptr;            // null once the window is gone
+    bool shutDown_ = false;
+
     UniqueFont headingFont_;
     CustomBrowseCtrl browse_;
     WHeaderCtrl levelList_;

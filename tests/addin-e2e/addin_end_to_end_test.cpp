@@ -108,7 +108,9 @@ bool SetControlText(HWND control, const std::wstring& text)
                                  5000, nullptr) != 0;
 }
 
-class AddinEndToEnd : public testing::TestWithParam<Release> {
+// The host with the add-in, an editor host program it starts and a scripted
+// editor; release 2027 unless a test says otherwise.
+class AddinInHost : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -137,13 +139,13 @@ protected:
     [[nodiscard]] std::wstring WorkFolder() const { return temp_ + L"\\Rigsmith\\"; }
     [[nodiscard]] fs::path StlCopyFolder() const
     {
-        return BuildTreeFile("addin-e2e-stl/" + std::to_string(GetParam().release));
+        return BuildTreeFile("addin-e2e-stl/" + std::to_string(release_.release));
     }
 
     // The host with the drawing and the release's add-in of the install directory.
     void StartHost()
     {
-        const int release = GetParam().release;
+        const int release = release_.release;
         const std::wstring program =
             BuildTreeFile(std::string(RIGSMITH_STANDINS_FROM_TESTS) + "/StandinHost" + std::to_string(release) + ".exe")
                 .wstring();
@@ -238,6 +240,16 @@ protected:
     ScopedEnvironmentVariable picksVariable_{L"STANDIN_HOST_PICKS", scratch_ / L"picks.txt"};
     std::unique_ptr<ChildProcess> host_;
     HWND hostWindow_ = nullptr;
+    Release release_{2027, 2900};
+};
+
+class AddinEndToEnd : public AddinInHost, public testing::WithParamInterface<Release> {
+protected:
+    void SetUp() override
+    {
+        release_ = GetParam();
+        AddinInHost::SetUp();
+    }
 };
 
 TEST_P(AddinEndToEnd, GeometryFromTheHostReachesTheEditorAndTheEditorCanBeRunAgain)
@@ -334,5 +346,130 @@ TEST_P(AddinEndToEnd, GeometryFromTheHostReachesTheEditorAndTheEditorCanBeRunAga
 INSTANTIATE_TEST_SUITE_P(Releases, AddinEndToEnd,
                          testing::Values(Release{2027, 2900}, Release{2023, 2500}),
                          [](const auto& info) { return std::to_string(info.param.release); });
+
+
+// The picker's handling of a request when the user does more than once what
+// ends it, when the editor host program that asked goes away, and on a
+// drawing with thousands of levels.
+class PickerInHost : public AddinInHost {
+protected:
+    // The answers the editor got, in order.
+    [[nodiscard]] std::vector<std::string> Answers() const
+    {
+        std::vector<std::string> texts;
+        const auto log = EditorLog();
+        for (const auto* record : All(log, "GeometryCallback")) {
+            texts.push_back(record->Field("text").value_or("(no text)"));
+        }
+        return texts;
+    }
+
+    bool WaitForAnswers(std::size_t count) const
+    {
+        return WaitUntil([&] { return Answers().size() >= count; });
+    }
+
+    // The picker is shown for a request and takes input.
+    [[nodiscard]] HWND WaitForOpenPicker() const
+    {
+        const HWND picker = WaitForPicker();
+        if (picker == nullptr || !WaitUntil([&] { return ::IsWindowEnabled(picker) != FALSE; })) {
+            return nullptr;
+        }
+        return picker;
+    }
+
+    // No message box of the picker shows up within a while.
+    static bool NoMessageFrom(HWND picker) { return WaitForOwnedDialog(picker, 1000) == nullptr; }
+};
+
+TEST_F(PickerInHost, OkPressedTwiceInARowGivesOneAnswer)
+{
+    WriteScript("request-geometry\nclose\n");
+    ASSERT_NO_FATAL_FAILURE(StartHost());
+    ASSERT_NO_FATAL_FAILURE(RunCommand());
+    const UniqueHandle run = OpenEditorProcess();
+    const HWND picker = WaitForOpenPicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(RemoteListView(::GetDlgItem(picker, IDC_LEVEL_LIST)).SetChecked(0, true));
+    PressButton(picker, IDOK);
+    PressButton(picker, IDOK);
+    ASSERT_EQ(WaitForExit(run), std::optional<DWORD>(0)) << "message: " << testing::PrintToString(PickerMessage(picker));
+    EXPECT_EQ(Answers(), std::vector<std::string>{WideToUtf8(WorkFolder()) + "Frame.stl@0xb70000"});
+    // The second OK came with no request open: it asks nothing and shows nothing.
+    EXPECT_TRUE(NoMessageFrom(picker));
+    EXPECT_FALSE(::IsWindowVisible(picker));
+}
+
+TEST_F(PickerInHost, CancelThenOkGivesAnEmptyAnswerAndWritesNothing)
+{
+    WriteScript("request-geometry\nclose\n");
+    ASSERT_NO_FATAL_FAILURE(StartHost());
+    ASSERT_NO_FATAL_FAILURE(RunCommand());
+    const UniqueHandle run = OpenEditorProcess();
+    const HWND picker = WaitForOpenPicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(RemoteListView(::GetDlgItem(picker, IDC_LEVEL_LIST)).SetChecked(2, true));
+    PressButton(picker, IDCANCEL);
+    PressButton(picker, IDOK);
+    ASSERT_EQ(WaitForExit(run), std::optional<DWORD>(0));
+    EXPECT_EQ(Answers(), std::vector<std::string>{""});
+    EXPECT_TRUE(NoMessageFrom(picker));
+    EXPECT_FALSE(::IsWindowVisible(picker));
+}
+
+// The editor host program ends while its request is open in the picker (it
+// crashed, or the user ended it). The next start of the program ends that
+// request, which nobody waits for any more: the old picker goes away instead
+// of holding the channel for ever, and the new run ends normally.
+TEST_F(PickerInHost, ARunThatEndsWhileThePickerWaitsHasItsRequestEndedByTheNextStart)
+{
+    WriteScript("request-geometry\nclose\n");
+    ASSERT_NO_FATAL_FAILURE(StartHost());
+    ASSERT_NO_FATAL_FAILURE(RunCommand());
+    UniqueHandle firstRun = OpenEditorProcess();
+    const HWND firstPicker = WaitForOpenPicker();
+    ASSERT_NE(firstPicker, nullptr);
+    TerminateProcesses(EditorProcesses());
+    ASSERT_TRUE(WaitForExit(firstRun).has_value());
+
+    WriteScript("close\n");
+    ASSERT_NO_FATAL_FAILURE(RunCommand());
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(firstPicker); })) << "the first run's picker still serves it";
+    EXPECT_TRUE(WaitUntil([&] { return EditorProcesses().empty(); })) << "the second run did not end";
+    EXPECT_EQ(All(EditorLog(), "RunFramewright").size(), 2u);
+    EXPECT_TRUE(Answers().empty());
+}
+
+TEST_F(PickerInHost, ADrawingWithThousandsOfLevelsIsAnsweredAtTheFirstOk)
+{
+    constexpr int kLevels = 5000;
+    std::string levels;
+    std::string entities;
+    for (int i = 1; i <= kLevels; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string separator = i == 1 ? "" : ",";
+        levels += separator + R"({"number": )" + n + R"(, "name": "Level )" + n + "\"}";
+        entities += separator + R"({"number": )" + n + R"(, "type": "solid", "level": )" + n +
+                    R"(, "colour": 3, "shape": {"box": {"corner": [0, 0, 0], "size": [10, 10, 10]}}})";
+    }
+    scratch_.WriteFile(L"machine_shop.json", R"({"units": "mm", "colourTable": {"3": "#FF0000"}, "levels": [)" +
+                                                 levels + R"(], "entities": [)" + entities + "]}");
+    WriteScript("request-geometry\nclose\n");
+    ASSERT_NO_FATAL_FAILURE(StartHost());
+    ASSERT_NO_FATAL_FAILURE(RunCommand());
+    const UniqueHandle run = OpenEditorProcess();
+    const HWND picker = WaitForOpenPicker();
+    ASSERT_NE(picker, nullptr);
+    const RemoteListView list(::GetDlgItem(picker, IDC_LEVEL_LIST));
+    ASSERT_EQ(list.RowCount(), kLevels);
+    EXPECT_EQ(list.CellText(kLevels - 1, 2), L"Level 5000");
+    ASSERT_TRUE(list.SetChecked(kLevels - 1, true));
+    ASSERT_TRUE(list.SetChecked(0, true));
+    PressButton(picker, IDOK);
+    ASSERT_EQ(WaitForExit(run), std::optional<DWORD>(0)) << "message: " << testing::PrintToString(PickerMessage(picker));
+    const std::string work = WideToUtf8(WorkFolder());
+    EXPECT_EQ(Answers(), std::vector<std::string>{work + "Level 1.stl@0xb70000;" + work + "Level 5000.stl@0xb70000"});
+}
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "addin_resource.h"
+#include "remote_list_view.h"
 #include "standin_drawing.h"
 #include "window_driver.h"
 
@@ -58,7 +59,7 @@ bool PickerTest::PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
 void PickerTest::BeginRequest()
 {
     request_ = std::async(std::launch::async, [picker = picker_] { return picker->RequestStlPaths(); });
-    ASSERT_TRUE(PumpUntil([this] { return picker_->IsWaiting() && ::IsWindowVisible(picker_->Handle()); }))
+    ASSERT_TRUE(PumpUntil([this] { return picker_->HasOpenRequest() && ::IsWindowVisible(picker_->Handle()); }))
         << "the picker was not shown";
 }
 
@@ -76,7 +77,7 @@ bool PickerTest::StillOpen()
 {
     PumpUntil([] { return false; }, 100);
     return request_.valid() && request_.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
-           picker_->IsWaiting() && ::IsWindowVisible(picker_->Handle());
+           picker_->HasOpenRequest() && ::IsWindowVisible(picker_->Handle());
 }
 
 std::optional<std::wstring> PickerTest::Press(int id, int answer)
@@ -88,7 +89,13 @@ std::optional<std::wstring> PickerTest::Press(int id, int answer)
     std::thread answerer([&] {
         while (!handled) {
             if (HWND box = WaitForOwnedDialog(dialog, 0)) {
-                boxText = MessageBoxText(box);
+                // On a busy machine the box's thread may not answer the first read.
+                for (int i = 0; i < 250 && (!boxText || boxText->empty()); ++i) {
+                    boxText = MessageBoxText(box);
+                    if (boxText->empty()) {
+                        ::Sleep(20);
+                    }
+                }
                 PressButton(box, answer);
                 return;
             }
@@ -103,7 +110,12 @@ std::optional<std::wstring> PickerTest::Press(int id, int answer)
 
 void PickerTest::Tick(int row, bool ticked)
 {
-    ListView_SetCheckState(Item(IDC_LEVEL_LIST), row, ticked ? TRUE : FALSE);
+    EXPECT_TRUE(RemoteListView(Item(IDC_LEVEL_LIST)).SetChecked(row, ticked)) << "row " << row;
+}
+
+bool PickerTest::Ticked(int row) const
+{
+    return RemoteListView(Item(IDC_LEVEL_LIST)).IsChecked(row);
 }
 
 void PickerTest::SetText(int id, const std::wstring& text)

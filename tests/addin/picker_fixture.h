@@ -37,7 +37,9 @@ protected:
     // its text is returned.
     std::optional<std::wstring> Press(int id, int answer = IDOK);
 
+    // Clicks the row's check box, as the user does, when it is not as wanted.
     void Tick(int row, bool ticked = true);
+    [[nodiscard]] bool Ticked(int row) const;
     void SetText(int id, const std::wstring& text);
     [[nodiscard]] std::wstring Text(int id) const;
     [[nodiscard]] bool Enabled(int id) const;

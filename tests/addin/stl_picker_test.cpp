@@ -6,15 +6,20 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "addin_resource.h"
 #include "path_probe.h"
 #include "picker_fixture.h"
 #include "standin_drawing.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -329,8 +334,9 @@ TEST_F(StlPickerTest, SelectionThatCannotBeWrittenIsReportedByItsName)
         std::wstring line;
     };
     const Case cases[] = {
-        {"name the file system refuses", L"Bad|Name", false,
-         L"\n  Selection \"Bad|Name\": the file could not be written"},
+        {"name no file can have", L"Bad|Name", false,
+         L"\n  Selection \"Bad|Name\": the name holds a character that a file name cannot have"
+         L" (\\ / : * ? \" < > |)"},
         {"entities gone since the selection", L"Part", true,
          L"\n  Selection \"Part\": no solid or surface geometry to write"},
     };
@@ -494,6 +500,244 @@ TEST_F(StlPickerTest, ManyLevelsFillTheListAlsoWhileThePickerIsStillShown)
     Tick(59);
     Press(IDOK);
     EXPECT_EQ(Answer(), Output() + L"Level 60.stl@0x000000");
+}
+
+} // namespace
+
+namespace {
+
+// Answers every message box the picker shows with `answer`, from a thread of
+// its own (the box's loop runs on the test's thread), and counts them.
+class MessageBoxes {
+public:
+    MessageBoxes(HWND owner, int answer)
+        : thread_([this, owner, answer] {
+              while (!stop_) {
+                  if (HWND box = WaitForOwnedDialog(owner, 0)) {
+                      ++count_;
+                      PressButton(box, answer);
+                      for (int i = 0; i < 1500 && ::IsWindow(box) && ::IsWindowVisible(box); ++i) {
+                          ::Sleep(20);
+                      }
+                  }
+                  ::Sleep(20);
+              }
+          })
+    {
+    }
+    ~MessageBoxes()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    MessageBoxes(const MessageBoxes&) = delete;
+    MessageBoxes& operator=(const MessageBoxes&) = delete;
+
+    [[nodiscard]] int Count() const { return count_; }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> count_{0};
+    std::thread thread_;
+};
+
+class PickerRequestTest : public StlPickerTest {
+protected:
+    // Queues a button's click as a real click does, to be handled when this thread pumps.
+    void PostClick(int id) const
+    {
+        ::PostMessageW(picker_->Handle(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id)));
+    }
+
+    // A request from another thread that must return without this thread pumping.
+    std::optional<std::wstring> RequestReturningAtOnce()
+    {
+        auto later = std::async(std::launch::async, [picker = picker_] { return picker->RequestStlPaths(); });
+        if (later.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            picker_->Shutdown();
+            PumpUntil([&] { return later.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+            return std::nullopt;
+        }
+        return later.get();
+    }
+
+    bool Hidden() { return PumpUntil([this] { return !::IsWindowVisible(picker_->Handle()); }); }
+};
+
+TEST_F(PickerRequestTest, OkPressedTwiceAnswersOnce)
+{
+    // Nothing chosen: every OK that runs asks whether to close.
+    MessageBoxes boxes(picker_->Handle(), IDYES);
+    BeginRequest();
+    PostClick(IDOK);
+    PostClick(IDOK);  // comes while the first one's question is open
+    EXPECT_EQ(Answer(), std::wstring());
+    EXPECT_TRUE(Hidden());
+    PostClick(IDOK);  // comes after the answer, with no request open
+    PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(boxes.Count(), 1) << "only the first OK was handled";
+    EXPECT_FALSE(picker_->HasOpenRequest());
+    EXPECT_FALSE(::IsWindowVisible(picker_->Handle()));
+
+    // The next request is served as usual.
+    BeginRequest();
+    Tick(kBaseRow);
+    PostClick(IDOK);
+    PostClick(IDOK);
+    EXPECT_EQ(Answer(), Output() + L"Base.stl@0x00b700");
+    EXPECT_EQ(boxes.Count(), 1);
+}
+
+TEST_F(PickerRequestTest, CancelThenOkAnswersWithNothingAndWritesNothing)
+{
+    MessageBoxes boxes(picker_->Handle(), IDYES);
+    BeginRequest();
+    Tick(kBaseRow);
+    SetText(IDC_STL_BROWSE, existing_);
+    PostClick(IDCANCEL);
+    PostClick(IDOK);
+    EXPECT_EQ(Answer(), std::wstring());
+    EXPECT_TRUE(Hidden());
+    PumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(OutputFiles().empty());
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
+TEST_F(PickerRequestTest, ShutdownBeforeTheWindowTookTheRequestEndsTheWaitAndShowsNothing)
+{
+    request_ = std::async(std::launch::async, [picker = picker_] { return picker->RequestStlPaths(); });
+    // The request reaches this thread as a posted message; this thread is busy
+    // and takes it only later.
+    MSG queued{};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!::PeekMessageW(&queued, picker_->Handle(), WM_APP, 0xBFFF, PM_NOREMOVE)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no request reached the window";
+        ::Sleep(10);
+    }
+    std::thread([this] { picker_->Shutdown(); }).join();
+    ASSERT_EQ(request_.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+        << "the wait ended without the window's thread";
+    EXPECT_EQ(request_.get(), std::wstring());
+
+    PumpUntil([] { return false; }, 300);
+    EXPECT_FALSE(::IsWindowVisible(picker_->Handle()));
+    EXPECT_FALSE(picker_->HasOpenRequest());
+    EXPECT_EQ(RequestReturningAtOnce(), std::wstring()) << "a stopped picker serves no more requests";
+}
+
+// A drawing whose levels have these names, each level with a box.
+std::string DrawingWithLevelCount(int count)
+{
+    std::vector<std::string> names;
+    for (int i = 1; i <= count; ++i) {
+        names.push_back("Level " + std::to_string(i));
+    }
+    return DrawingWithLevels(names);
+}
+
+TEST_F(PickerRequestTest, ShutdownWhileTheListIsFilledEndsTheWaitAndShowsNothing)
+{
+    UseDrawing(DrawingWithLevelCount(50000));
+    // The set-up clears these texts: the count label first, the browse field
+    // after the levels are listed.
+    SetText(IDC_SELECTION_COUNT, L"before");
+    SetText(IDC_STL_BROWSE, L"before");
+    std::thread stopper([this] {
+        const HWND label = Item(IDC_SELECTION_COUNT);
+        wchar_t text[16] = {};
+        for (int i = 0; i < 30000; ++i) {
+            // Read without a message: the window's thread is busy.
+            if (::InternalGetWindowText(label, text, 16) == 0) {
+                break;
+            }
+            ::Sleep(1);
+        }
+        picker_->Shutdown();
+    });
+    request_ = std::async(std::launch::async, [picker = picker_] { return picker->RequestStlPaths(); });
+    EXPECT_EQ(Answer(), std::wstring());
+    stopper.join();
+    PumpUntil([] { return false; }, 300);
+    EXPECT_FALSE(::IsWindowVisible(picker_->Handle()));
+    EXPECT_FALSE(picker_->HasOpenRequest());
+}
+
+TEST_F(PickerRequestTest, ShutdownWhileThePickerWaitsEndsTheRequestAndEveryLaterOne)
+{
+    MessageBoxes boxes(picker_->Handle(), IDYES);
+    BeginRequest();
+    Tick(kBaseRow);
+    std::thread([this] { picker_->Shutdown(); }).join();
+    EXPECT_EQ(Answer(), std::wstring());
+    EXPECT_TRUE(Hidden());
+    PostClick(IDOK);
+    PumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(OutputFiles().empty()) << "an OK after the end writes nothing";
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(RequestReturningAtOnce(), std::wstring());
+}
+
+TEST_F(PickerRequestTest, TheWindowDestroyedUnderAWaitingRequestEndsIt)
+{
+    BeginRequest();
+    ::DestroyWindow(picker_->Handle());
+    EXPECT_EQ(Answer(), std::wstring());
+    EXPECT_EQ(RequestReturningAtOnce(), std::wstring());
+}
+
+TEST_F(PickerRequestTest, ASecondRequestWhileOneIsOpenGetsNothingAtOnce)
+{
+    BeginRequest();
+    EXPECT_EQ(RequestReturningAtOnce(), std::wstring());
+    EXPECT_TRUE(StillOpen()) << "the first request is still served";
+    Tick(kFixtureRow);
+    Press(IDOK);
+    EXPECT_EQ(Answer(), Output() + L"Fixture.stl@0x0000b7");
+}
+
+TEST_F(PickerRequestTest, ThousandsOfLevelsAreAnsweredAtTheFirstOk)
+{
+    UseDrawing(DrawingWithLevelCount(5000));
+    BeginRequest();
+    ASSERT_EQ(RowCount(), 5000);
+    wchar_t name[64] = {};
+    ListView_GetItemText(Item(IDC_LEVEL_LIST), 4999, 2, name, 64);
+    EXPECT_EQ(std::wstring(name), L"Level 5000");
+    Tick(4999);
+    Tick(0);
+    EXPECT_EQ(Press(IDOK), std::nullopt);
+    EXPECT_EQ(Answer(), Output() + L"Level 1.stl@0x000000;" + Output() + L"Level 5000.stl@0x000000");
+}
+
+TEST_F(PickerRequestTest, SpaceTicksTheFocusedRowAndAClickBesideTheBoxDoesNot)
+{
+    BeginRequest();
+    const HWND list = Item(IDC_LEVEL_LIST);
+    ListView_SetItemState(list, kSpindleRow, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    const auto pressSpace = [list] {
+        ::SendMessageW(list, WM_KEYDOWN, VK_SPACE, 0x00390001);
+        ::SendMessageW(list, WM_CHAR, L' ', 0x00390001);
+        ::SendMessageW(list, WM_KEYUP, VK_SPACE, 0xC0390001);
+    };
+    pressSpace();
+    EXPECT_TRUE(Ticked(kSpindleRow));
+    EXPECT_TRUE(Enabled(IDC_TOLERANCE));
+    EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_FOCUSED), kSpindleRow) << "the blank is no search";
+    pressSpace();
+    EXPECT_FALSE(Ticked(kSpindleRow));
+    EXPECT_FALSE(Enabled(IDC_TOLERANCE));
+
+    RECT nameCell{};
+    ASSERT_TRUE(ListView_GetSubItemRect(list, kBaseRow, 2, LVIR_BOUNDS, &nameCell));
+    const LPARAM at = MAKELPARAM((nameCell.left + nameCell.right) / 2, (nameCell.top + nameCell.bottom) / 2);
+    ::SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(list, WM_LBUTTONUP, 0, at);
+    EXPECT_FALSE(Ticked(kBaseRow));
+    EXPECT_FALSE(Enabled(IDC_TOLERANCE));
+
+    Tick(kBaseRow);
+    Press(IDOK);
+    EXPECT_EQ(Answer(), Output() + L"Base.stl@0x00b700");
 }
 
 } // namespace

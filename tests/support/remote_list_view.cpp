@@ -2,11 +2,14 @@
 
 #include <commctrl.h>
 
+#include <chrono>
 #include <cstddef>
 
 namespace {
 
 constexpr UINT kAnswerTimeoutMs = 5000;
+// A click is handled when the list's thread comes to it; generous on a busy machine.
+constexpr int kChangeTimeoutMs = 30000;
 constexpr int kCellTextCapacity = 1024;
 
 // Memory committed in another process for the length of one message.
@@ -74,16 +77,72 @@ bool RemoteListView::IsChecked(int row) const
     return ((static_cast<UINT>(state) & LVIS_STATEIMAGEMASK) >> 12) == 2;
 }
 
+std::optional<RECT> RemoteListView::ItemRect(int row, int part) const
+{
+    RemoteBlock block(process_.Get(), sizeof(RECT));
+    RECT rect{};
+    rect.left = part;
+    LRESULT done = 0;
+    if (!block.IsValid() || !block.Write(0, &rect, sizeof(rect)) ||
+        !Send(list_, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(block.At(0)), done) ||
+        done == FALSE || !block.Read(0, &rect, sizeof(rect))) {
+        return std::nullopt;
+    }
+    return rect;
+}
+
+std::optional<POINT> RemoteListView::CheckBoxPoint(int row) const
+{
+    LRESULT done = 0;
+    Send(list_, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE, done);
+    // In a report view the box sits between the row's left edge and its icon.
+    const std::optional<RECT> bounds = ItemRect(row, LVIR_BOUNDS);
+    const std::optional<RECT> icon = ItemRect(row, LVIR_ICON);
+    if (!bounds || !icon) {
+        return std::nullopt;
+    }
+    const POINT point{(bounds->left + icon->left) / 2, (bounds->top + bounds->bottom) / 2};
+
+    RemoteBlock block(process_.Get(), sizeof(LVHITTESTINFO));
+    LVHITTESTINFO hit{};
+    hit.pt = point;
+    LRESULT item = -1;
+    if (!block.IsValid() || !block.Write(0, &hit, sizeof(hit)) ||
+        !Send(list_, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(block.At(0)), item) ||
+        !block.Read(0, &hit, sizeof(hit)) || static_cast<int>(item) != row ||
+        (hit.flags & LVHT_ONITEM) != LVHT_ONITEMSTATEICON) {
+        return std::nullopt;
+    }
+    return point;
+}
+
 bool RemoteListView::SetChecked(int row, bool checked) const
 {
-    RemoteBlock block(process_.Get(), sizeof(LVITEMW));
-    LVITEMW item{};
-    item.stateMask = LVIS_STATEIMAGEMASK;
-    item.state = INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
-    LRESULT done = 0;
-    return block.IsValid() && block.Write(0, &item, sizeof(item)) &&
-           Send(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(block.At(0)), done) &&
-           done != FALSE;
+    if (IsChecked(row) == checked) {
+        return true;
+    }
+    const std::optional<POINT> point = CheckBoxPoint(row);
+    if (!point) {
+        return false;
+    }
+    const LPARAM at = MAKELPARAM(point->x, point->y);
+    if (::GetWindowThreadProcessId(list_, nullptr) == ::GetCurrentThreadId()) {
+        // The list is this thread's: a posted click would wait for a message loop.
+        ::SendMessageW(list_, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::SendMessageW(list_, WM_LBUTTONUP, 0, at);
+        return IsChecked(row) == checked;
+    }
+    // Posted, as input arrives: the list may track the mouse after the press.
+    ::PostMessageW(list_, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageW(list_, WM_LBUTTONUP, 0, at);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChangeTimeoutMs);
+    while (IsChecked(row) != checked) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        ::Sleep(20);
+    }
+    return true;
 }
 
 std::wstring RemoteListView::CellText(int row, int column) const

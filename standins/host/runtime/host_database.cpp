@@ -19,7 +19,9 @@ void HostDatabase::Open(Drawing drawing)
 {
     drawing_ = std::move(drawing);
     levelNames_.clear();
+    levelIndex_.clear();
     for (const Level& level : drawing_.levels) {
+        levelIndex_.emplace(level.number, levelNames_.size());
         levelNames_.push_back(Utf8ToWide(level.name));
     }
     records_.clear();
@@ -108,12 +110,10 @@ bool ReportValidity(bool valid, bool report)
 
 std::wstring HostDatabase::LevelName(int number) const
 {
-    for (std::size_t i = 0; i < levelNames_.size(); ++i) {
-        if (drawing_.levels[i].number == number) {
-            return levelNames_[i];
-        }
-    }
-    return {};
+    // A drawing has a number at most once; looked up by index, since a host
+    // answers this once per level and drawings may have tens of thousands.
+    const auto found = levelIndex_.find(number);
+    return found != levelIndex_.end() ? levelNames_[found->second] : std::wstring();
 }
 
 } // namespace standin

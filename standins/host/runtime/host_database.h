@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "drawing.h"
@@ -52,6 +53,7 @@ public:
 private:
     Drawing drawing_;
     std::vector<std::wstring> levelNames_;  // beside drawing_.levels
+    std::unordered_map<int, std::size_t> levelIndex_;  // level number to its place in drawing_.levels
     std::vector<EntityRecord> records_;     // beside drawing_.entities
     std::vector<DB_LIST_ENT> entries_;      // beside drawing_.entities
     std::optional<ColorTableManager> colourTable_;
