@@ -9,6 +9,7 @@
 #include "console_arguments.h"
 #include "commands.h"
 #include "console_output.h"
+#include "product_version.h"
 #include "run_statistics.h"
 #include "text_encoding.h"
 
@@ -28,6 +29,7 @@ constexpr wchar_t kUsage[] =
     L"\n"
     L"A new GUID is made unless --guid is given; the orientation is left as it is unless --orientation\n"
     L"is Vertical, Horizontal or Lathe. --stats reports the run's time and peak memory on standard error.\n"
+    L"--version shows the product's version.\n"
     L"Exit codes: 0 done, 1 failed (or a file is malformed or its signature fails), 2 wrong command line.\n";
 
 int Run(const std::vector<std::wstring>& args)
@@ -40,6 +42,10 @@ int Run(const std::vector<std::wstring>& args)
     }
     if (line->HasFlag(L"help") || line->command == L"help") {
         WriteToStandardOutput(kUsage);
+        return kExitSuccess;
+    }
+    if (line->HasFlag(L"version")) {
+        WriteToStandardOutput(std::wstring(kProductName) + L" " + kProductVersion + L"\n");
         return kExitSuccess;
     }
     const RunStatistics statistics;
