@@ -47,3 +47,6 @@ else()
     "Windows machine trusts; pass -DRIGSMITH_CODE_SIGNING_CERTIFICATE=<PEM> -DRIGSMITH_CODE_SIGNING_KEY=<PEM> "
     "for a release.")
 endif()
+# The package tests sign packages of their own with the same pair.
+set(RIGSMITH_CODE_SIGNING_CERTIFICATE_FILE ${RIGSMITH_CODE_SIGNING_CERTIFICATE_FILE} CACHE INTERNAL "")
+set(RIGSMITH_CODE_SIGNING_KEY_FILE ${RIGSMITH_CODE_SIGNING_KEY_FILE} CACHE INTERNAL "")

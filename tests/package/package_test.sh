@@ -118,7 +118,7 @@ install-repair-remove)
   mkdir -p "$machines" "$roaming/Torla Pelora/MachineCfg" "$work/out"
   cp -r "$folder/Generic Machines/." "$machines/"
   wine_quiet "$work/export.out" "$folder/rigsmith.exe" export "$(win "$machines/Generic 3-Axis Mill.mcfg")" \
-    --bundle "$(win "$work/out")" || { fail "rigsmith export exited $?"; cat "$work/export.out" >&2; }
+    --bundle "$(win "$work/out")\\Generic 3-Axis Mill.TorlaSimBundle" || { fail "rigsmith export exited $?"; cat "$work/export.out" >&2; }
   wine_quiet "$work/inspect.out" "$folder/rigsmith.exe" inspect "$(win "$work/out/Generic 3-Axis Mill.TorlaSimBundle")" ||
     { fail "rigsmith inspect exited $? on the exported bundle"; cat "$work/inspect.out" >&2; }
   wine_quiet "$work/install.out" "$folder/rigsmith.exe" install "$(win "$machines/Generic 2-Axis Lathe.mcfg")" ||
