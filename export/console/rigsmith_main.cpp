@@ -9,6 +9,7 @@
 #include "console_arguments.h"
 #include "commands.h"
 #include "console_output.h"
+#include "product_version.h"
 #include "run_statistics.h"
 #include "text_encoding.h"
 
@@ -34,7 +35,7 @@ constexpr wchar_t kUsage[] =
     L"is Vertical, Horizontal or Lathe. export and install check the machine first and print its\n"
     L"problems as warnings on standard error, then export it all the same (missing geometry is left\n"
     L"out); with --strict they export nothing when the check finds a problem.\n"
-    L"--stats reports the run's time and peak memory on standard error.\n"
+    L"--stats reports the run's time and peak memory on standard error. --version shows the product's version.\n"
     L"Exit codes: 0 done, 1 failed (or a file is malformed or its signature fails), 2 wrong command line.\n"
     L"check: 0 no problems, 1 problems found, 2 nothing checked (wrong command line) or the check could\n"
     L"not finish (for example out of memory), so problems may be missing.\n";
@@ -49,6 +50,10 @@ int Run(const std::vector<std::wstring>& args)
     }
     if (line->HasFlag(L"help") || line->command == L"help") {
         WriteToStandardOutput(kUsage);
+        return kExitSuccess;
+    }
+    if (line->HasFlag(L"version")) {
+        WriteToStandardOutput(std::wstring(kProductName) + L" " + kProductVersion + L"\n");
         return kExitSuccess;
     }
     const RunStatistics statistics;
