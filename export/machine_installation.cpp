@@ -62,11 +62,12 @@ ExportStatus InstallMachine(const std::wstring& documentPath, const std::wstring
             machineFolder += L'\\';
         }
         machineFolder += names.machineName + L'\\';
-        if (ExportStatus folder = CreateFolderTree(machineFolder); !folder) {
-            return folder;
-        }
+        // The last point to stop at: nothing has been made on disk yet.
         if (!ReportProgress(progress, "writing", 0, 0)) {
             return CancelledExport();
+        }
+        if (ExportStatus folder = CreateFolderTree(machineFolder); !folder) {
+            return folder;
         }
         if (ExportStatus written = WriteFileReplacing(machineFolder + machineFile, prepared->machinePayload); !written) {
             return written;

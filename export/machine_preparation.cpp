@@ -57,10 +57,17 @@ ExportStatus UpdateHeader(Json::Value& definition, const std::wstring& orientati
 }
 
 // One entry per geometry file found, under the name the document gives it.
-FileSet GatherGeometry(const std::vector<std::string>& paths, const MachineDocumentNames& names)
+// The geometry files, each read once; empty when `progress` asks to stop,
+// which it hears of after every file (a machine has a few dozen of them).
+std::optional<FileSet> GatherGeometry(const std::vector<std::string>& paths, const MachineDocumentNames& names,
+                                      const ExportProgress& progress)
 {
     FileSet files;
+    std::uint64_t done = 0;
     for (const std::string& path : paths) {
+        if (!ReportProgress(progress, "reading geometry", done++, paths.size())) {
+            return std::nullopt;
+        }
         // "config.json" becomes the definition text; a file seen before needs
         // no second look. A path that leaves the machine is never read: it
         // counts as a file not found (the preflight names it to the user).
@@ -75,6 +82,9 @@ FileSet GatherGeometry(const std::vector<std::string>& paths, const MachineDocum
                 break;
             }
         }
+    }
+    if (!ReportProgress(progress, "reading geometry", done, paths.size())) {
+        return std::nullopt;
     }
     return files;
 }
@@ -148,7 +158,11 @@ ExportResult<PreparedMachine> Prepare(const std::wstring& documentPath, const st
 
     std::vector<std::string> paths;
     CollectGeometryPaths(definition, paths);
-    FileSet machineFiles = GatherGeometry(paths, names);
+    std::optional<FileSet> geometry = GatherGeometry(paths, names, progress);
+    if (!geometry) {
+        return CancelledExport();
+    }
+    FileSet machineFiles = std::move(*geometry);
     const Bytes definitionBytes(definitionText->begin(), definitionText->end());
     machineFiles[kDefinitionEntry] = definitionBytes;
     FileSet configurationFiles;

@@ -48,9 +48,12 @@ class HostileMachines(unittest.TestCase):
 
     def assert_refused(self, code, err, reason):
         self.assertEqual(code, 1, err)
-        lines = err.strip().splitlines()
+        # The check before the export may warn of the same thing first; the
+        # refusal itself is one line, the last.
+        lines = [line for line in err.strip().splitlines() if not line.startswith("rigsmith: warning: ")]
         self.assertEqual(len(lines), 1, err)
         self.assertIn(reason, lines[0])
+        self.assertTrue(lines[0].startswith("rigsmith: cannot export "), err)
 
     def test_comment_ending_in_a_blank_gives_a_text_that_reads_back(self):
         document = self.write_machine('{ "MachineDefinition": { "Header": { "GUID": "G" }, // header note \n'

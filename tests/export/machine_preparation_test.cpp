@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "export_test_support.h"
 #include "json_document.h"
@@ -216,6 +217,33 @@ TEST_F(PreparationTest, CancelledWhenProgressSaysStop)
                              [](std::string_view, std::uint64_t, std::uint64_t) { return false; });
     EXPECT_EQ(prepared.Kind(), ExportFailureKind::kCancelled);
     EXPECT_EQ(prepared.Reason(), kExportCancelled);
+}
+
+// Reading the geometry is the first long step: a stop asked for there must not
+// wait for the compression to begin.
+TEST_F(PreparationTest, GeometryReadingReportsEachFileAndCanBeCancelled)
+{
+    WriteMachine(R"({ "MachineDefinition": { "A": { "Path": "a.stl" }, "B": { "Path": "b.stl" } } })", kNoModels);
+    folder_.Write("Mill/a.stl", "solid a");
+    folder_.Write("Mill/b.stl", "solid b");
+    std::vector<std::uint64_t> reading;
+    const ExportResult<PreparedMachine> finished = PrepareMachineExport(
+        DocumentPath(), L"Don't change", nullptr, [&](std::string_view step, std::uint64_t done, std::uint64_t total) {
+            if (step == "reading geometry") {
+                EXPECT_EQ(total, 2u);
+                reading.push_back(done);
+            }
+            return true;
+        });
+    ASSERT_TRUE(finished) << finished.Reason();
+    EXPECT_EQ(reading, (std::vector<std::uint64_t>{0, 1, 2}));
+
+    int calls = 0;
+    const ExportResult<PreparedMachine> stopped = PrepareMachineExport(
+        DocumentPath(), L"Don't change", nullptr,
+        [&](std::string_view step, std::uint64_t, std::uint64_t) { return !(step == "reading geometry" && ++calls == 2); });
+    EXPECT_EQ(stopped.Kind(), ExportFailureKind::kCancelled);
+    EXPECT_EQ(calls, 2);
 }
 
 struct FailureCase {
