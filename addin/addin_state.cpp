@@ -66,16 +66,10 @@ void AddinState::BringEditorToFront() const
 
 bool AddinState::StartEditor(bool hostIsMetric)
 {
-    std::wstring commandLine = BuildEditorCommandLine(editorProgramPath_, languageTag_, machineDirectory_,
-                                                      hostIsMetric, Utf8ToWide(channel_.PipeName()));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    const bool started = ::CreateProcessW(editorProgramPath_.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                          nullptr, nullptr, &startup, &process) != FALSE;
-
-    // A new picker for the new run. A request the previous one may still be
-    // serving came from the run that has ended: nobody waits for its answer,
+    // A new picker for the new run, in place before the run starts: its first
+    // act is to name its work folder over the channel, and that must reach
+    // this picker, not the last run's. A request the previous picker may still
+    // be serving came from the run that has ended: nobody waits for its answer,
     // and it would keep the channel from serving the new run. The previous
     // picker lives on until that request has returned.
     if (const auto previous = channel_.CurrentPicker()) {
@@ -88,7 +82,13 @@ bool AddinState::StartEditor(bool hostIsMetric)
     }
     channel_.SetPicker(picker);
 
-    if (!started) {
+    std::wstring commandLine = BuildEditorCommandLine(editorProgramPath_, languageTag_, machineDirectory_,
+                                                      hostIsMetric, Utf8ToWide(channel_.PipeName()));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(editorProgramPath_.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process)) {
         return false;
     }
     editorProcess_.Reset(process.hProcess);
