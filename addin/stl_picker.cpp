@@ -215,10 +215,14 @@ void STLPicker::AnswerRequest(std::wstring pathList)
 {
     const std::shared_ptr<PickerRequest> request = std::move(shown_);
     shown_.reset();
-    ::ShowWindow(Handle(), SW_HIDE);
+    // The editor waits for the answer, not for the window: answer first. Hiding
+    // can take its time (without a window manager Wine waits up to two seconds
+    // for the window to be withdrawn), and the next request's message is only
+    // taken after this handler, so it always finds the window hidden.
     if (request) {
         request->Answer(std::move(pathList));
     }
+    ::ShowWindow(Handle(), SW_HIDE);
 }
 
 void STLPicker::ApplyToleranceRule()

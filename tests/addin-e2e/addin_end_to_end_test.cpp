@@ -291,7 +291,7 @@ TEST_P(AddinEndToEnd, GeometryFromTheHostReachesTheEditorAndTheEditorCanBeRunAga
 
     // The editor assigns the answer to the mill's fixture and closes.
     ASSERT_EQ(WaitForExit(firstRun), std::optional<DWORD>(0)) << "message: " << testing::PrintToString(PickerMessage(picker));
-    EXPECT_FALSE(::IsWindowVisible(picker));
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindowVisible(picker); }));
     const auto log = EditorLog();
     const auto runs = All(log, "RunFramewright");
     ASSERT_EQ(runs.size(), 1u);
@@ -398,7 +398,7 @@ TEST_F(PickerInHost, OkPressedTwiceInARowGivesOneAnswer)
     EXPECT_EQ(Answers(), std::vector<std::string>{WideToUtf8(WorkFolder()) + "Frame.stl@0xb70000"});
     // The second OK came with no request open: it asks nothing and shows nothing.
     EXPECT_TRUE(NoMessageFrom(picker));
-    EXPECT_FALSE(::IsWindowVisible(picker));
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindowVisible(picker); }));
 }
 
 TEST_F(PickerInHost, CancelThenOkGivesAnEmptyAnswerAndWritesNothing)
@@ -415,7 +415,7 @@ TEST_F(PickerInHost, CancelThenOkGivesAnEmptyAnswerAndWritesNothing)
     ASSERT_EQ(WaitForExit(run), std::optional<DWORD>(0));
     EXPECT_EQ(Answers(), std::vector<std::string>{""});
     EXPECT_TRUE(NoMessageFrom(picker));
-    EXPECT_FALSE(::IsWindowVisible(picker));
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindowVisible(picker); }));
 }
 
 // The editor host program ends while its request is open in the picker (it
