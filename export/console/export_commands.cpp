@@ -72,12 +72,13 @@ std::optional<ExportSettings> ReadSettings(const CommandLine& line)
 // Runs one export with a progress line; a failure is reported in one line,
 // "cannot <verb> <document>: <reason>".
 template <typename Export>
-bool RunWithProgress(const std::wstring& subject, const std::wstring& verb, const ExportSettings& settings,
-                     Export&& exportMachine)
+bool RunWithProgress(const CommandLine& line, const std::wstring& subject, const std::wstring& verb,
+                     const ExportSettings& settings, Export&& exportMachine)
 {
     ExportStatus status;
     {
-        ProgressLine progress(subject);
+        ProgressLine progress(subject, line.HasFlag(L"progress") ? ProgressLine::kFromTheStart
+                                                                  : ProgressLine::kAfterAMoment);
         status = exportMachine([&progress](std::string_view step, std::uint64_t bytes, std::uint64_t total) {
             progress.Update(step, bytes, total);
             return true;
@@ -114,7 +115,7 @@ bool CheckBeforeExport(const CommandLine& line, const ExportSettings& settings, 
 
 int RunExport(const CommandLine& line)
 {
-    if (!CheckCommandLine(line, 1, {L"bundle", L"post", L"guid", L"orientation"}, {L"strict"})) {
+    if (!CheckCommandLine(line, 1, {L"bundle", L"post", L"guid", L"orientation"}, {L"strict", L"progress"})) {
         return kExitUsage;
     }
     const std::optional<std::wstring> bundle = line.Option(L"bundle");
@@ -132,7 +133,7 @@ int RunExport(const CommandLine& line)
     const std::wstring output = FullPath(*bundle);
     const std::wstring machineName = DeriveMachineDocumentNames(settings->document).machineName;
     const bool written =
-        RunWithProgress(L"exporting " + machineName, L"export", *settings, [&](const ExportProgress& progress) {
+        RunWithProgress(line, L"exporting " + machineName, L"export", *settings, [&](const ExportProgress& progress) {
             return WriteMachineBundle(settings->document, output, settings->orientation, settings->post,
                                       &settings->guid, progress);
         });
@@ -145,7 +146,7 @@ int RunExport(const CommandLine& line)
 
 int RunInstall(const CommandLine& line)
 {
-    if (!CheckCommandLine(line, 1, {L"post", L"guid", L"orientation"}, {L"strict"})) {
+    if (!CheckCommandLine(line, 1, {L"post", L"guid", L"orientation"}, {L"strict", L"progress"})) {
         return kExitUsage;
     }
     std::optional<ExportSettings> settings = ReadSettings(line);
@@ -163,7 +164,7 @@ int RunInstall(const CommandLine& line)
     }
     const std::wstring machineName = DeriveMachineDocumentNames(settings->document).machineName;
     const bool installed =
-        RunWithProgress(L"installing " + machineName, L"install", *settings, [&](const ExportProgress& progress) {
+        RunWithProgress(line, L"installing " + machineName, L"install", *settings, [&](const ExportProgress& progress) {
             return InstallMachine(settings->document, target, settings->orientation, settings->post, &settings->guid,
                                   progress);
         });

@@ -13,8 +13,11 @@ constexpr auto kLogInterval = std::chrono::seconds(5);
 
 } // namespace
 
-ProgressLine::ProgressLine(std::wstring subject)
-    : subject_(std::move(subject)), console_(StandardErrorIsConsole()), start_(Clock::now())
+ProgressLine::ProgressLine(std::wstring subject, Start start)
+    : subject_(std::move(subject)),
+      console_(StandardErrorIsConsole()),
+      start_(Clock::now()),
+      quietStart_(start == kFromTheStart ? Clock::duration::zero() : Clock::duration(kQuietStart))
 {
 }
 
@@ -29,7 +32,7 @@ void ProgressLine::Update(std::string_view step, std::uint64_t done, std::uint64
 {
     const Clock::time_point now = Clock::now();
     const bool newStep = step != lastStep_;
-    if (now - start_ < kQuietStart || (!newStep && now - lastShown_ < (console_ ? kConsoleInterval : kLogInterval))) {
+    if (now - start_ < quietStart_ || (!newStep && now - lastShown_ < (console_ ? kConsoleInterval : kLogInterval))) {
         return;
     }
     lastShown_ = now;

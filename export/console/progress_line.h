@@ -5,12 +5,15 @@
 #include <string>
 #include <string_view>
 
-// Shows how a long export is getting on, on standard error: nothing for the
-// first second, then one line (redrawn in a console, repeated now and then
-// elsewhere) with the step and its percentage.
+// Shows how a long export is getting on, on standard error: one line
+// (redrawn in a console, repeated now and then elsewhere) with the step and
+// its percentage. Unless asked to show it from the start, it stays quiet for
+// the first second, so that a quick export prints no progress at all.
 class ProgressLine {
 public:
-    explicit ProgressLine(std::wstring subject);
+    enum Start { kAfterAMoment, kFromTheStart };
+
+    ProgressLine(std::wstring subject, Start start);
     ~ProgressLine();
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
@@ -23,6 +26,7 @@ private:
     std::wstring subject_;
     bool console_;
     Clock::time_point start_;
+    Clock::duration quietStart_;
     Clock::time_point lastShown_{};
     std::string lastStep_;
     bool shown_ = false;

@@ -321,18 +321,19 @@ class ConsoleTool(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(os.path.join(app_data, "Torla Pelora", "MachineCfg", "Mill"))),
                          ["Mill.TorlaSim", "Mill.TorlaSimCfg"])
 
-    def test_long_export_shows_progress_and_stats(self):
+    def test_export_with_progress_shows_each_step_and_stats(self):
         folder = self.scratch("large")
-        # About 40 MB of STL-like records: long enough to take more than a moment.
+        # About 40 MB of STL-like records, so that the steps report their amounts.
         record = bytearray()
         for i in range(800_000):
             record += struct.pack("<12fH", 0.0, 0.0, 1.0, i * 0.5, (i % 977) * 0.25, 1.0, i * 0.5 + 0.5,
                                   (i % 977) * 0.25, 1.0, i * 0.5, (i % 977) * 0.25 + 0.25, (i % 13) * 0.1, 0)
         document = write_machine(folder, bytes(record))
         code, out, err = rigsmith("export", windows_path(document), "--bundle",
-                                  windows_path(os.path.join(folder, "big.TorlaSimBundle")), "--stats")
+                                  windows_path(os.path.join(folder, "big.TorlaSimBundle")), "--stats", "--progress")
         self.assertEqual(code, 0, err)
-        self.assertIn("rigsmith: exporting Mill: compressing", err)
+        self.assertRegex(err, r"rigsmith: exporting Mill: compressing the machine +\d+% \(\d+\.\d of \d+\.\d MB\)")
+        self.assertIn("rigsmith: exporting Mill: compressing the bundle", err)
         self.assertIn("rigsmith: stats:", err)
 
 
