@@ -7,19 +7,13 @@
 
 #include <windows.h>
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "addin_in_host_fixture.h"
 #include "addin_resource.h"
 #include "build_tree.h"
 #include "child_process.h"
@@ -38,11 +32,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
-constexpr wchar_t kEditorProgram[] = L"TorlaRigsmithWrapper.exe";
 constexpr char kFixtureGuid[] = "98D535BF-08F5-4438-BF8B-3A691CF48618";  // the generic mill's fixture
-constexpr DWORD kStepTimeoutMs = 60000;
 
 // One solid per file, so that admesh can check each generated file as one part.
 constexpr char kDrawing[] = R"({
@@ -73,66 +64,21 @@ struct Release {
     friend void PrintTo(const Release& r, std::ostream* os) { *os << r.release; }
 };
 
-std::string ReadFileBytes(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> Lines(const fs::path& path)
-{
-    std::istringstream text(ReadFileBytes(path));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(text, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// Polls until the condition holds or the time is up.
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kStepTimeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-bool SetControlText(HWND control, const std::wstring& text)
-{
-    return ::SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
-                                 5000, nullptr) != 0;
-}
-
 // The host with the add-in, an editor host program it starts and a scripted
-// editor; release 2027 unless a test says otherwise.
-class AddinInHost : public testing::Test {
+// editor that asks for geometry and assigns it to the generic mill's fixture;
+// release 2027 unless a test says otherwise.
+class AddinInHost : public AddinInHostTest {
 protected:
+    AddinInHost() : AddinInHostTest(L"machine_shop.json", kDrawing) {}
+
     void SetUp() override
     {
-        install_.SetString(kInstallRegistryValue,
-                           DistFile(std::string("TorlaRigsmithWrapper.exe")).parent_path().make_preferred().wstring() +
-                               L"\\");
-        drawing_ = scratch_.WriteFile(L"machine_shop.json", kDrawing);
         machineDirectory_ = scratch_.MakeFolder(L"Roaming\\Torla Pelora\\Rigsmith") + L"\\";
         WriteScript("request-geometry\nassign-geometry\t" + WideToUtf8(MillDocument()) + "\t" + kFixtureGuid +
                     "\nclose\n");
         scratch_.WriteFile(L"picks.txt", "5\n");
         fs::remove_all(StlCopyFolder());
     }
-
-    void TearDown() override
-    {
-        if (host_) {
-            TerminateProcesses(ChildProcessIds(host_->Id(), kEditorProgram));
-        }
-    }
-
-    void WriteScript(const std::string& lines) const { scratch_.WriteFile(L"script.txt", lines); }
 
     [[nodiscard]] std::wstring MillDocument() const { return machineDirectory_ + L"Generic 3-Axis Mill.mcfg"; }
     [[nodiscard]] std::wstring MillFolder() const { return machineDirectory_ + L"Generic 3-Axis Mill\\"; }
@@ -142,59 +88,7 @@ protected:
         return BuildTreeFile("addin-e2e-stl/" + std::to_string(release_.release));
     }
 
-    // The host with the drawing and the release's add-in of the install directory.
-    void StartHost()
-    {
-        const int release = release_.release;
-        const std::wstring program =
-            BuildTreeFile(std::string(RIGSMITH_STANDINS_FROM_TESTS) + "/StandinHost" + std::to_string(release) + ".exe")
-                .wstring();
-        const std::wstring addin = DistFile("addins/" + std::to_string(release) + "/TorlaRigsmith.dll").wstring();
-        host_ = std::make_unique<ChildProcess>(program, L"--drawing \"" + drawing_ +
-                                                            L"\" --addin \"" + addin + L"\" --log \"" + hostLog_ + L"\"");
-        ASSERT_TRUE(host_->Started());
-        hostWindow_ = WaitForWindow(L"Stand-in host " + std::to_wstring(release), host_->Id(), kStepTimeoutMs,
-                                    L"StandinHostWindow");
-        ASSERT_NE(hostWindow_, nullptr) << "the host's window did not appear";
-    }
-
-    [[nodiscard]] std::size_t HostLogCount(const std::string& line) const
-    {
-        const auto lines = Lines(hostLog_);
-        return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
-    }
-
-    // Runs the add-in's command as the host's button would and waits until it has returned.
-    void RunCommand()
-    {
-        const std::size_t before = HostLogCount("command: m_main returned 0");
-        ::PostMessageW(hostWindow_, ::RegisterWindowMessageW(L"StandinHostRunCommand"), 0, 0);
-        ASSERT_TRUE(WaitUntil([&] { return HostLogCount("command: m_main returned 0") == before + 1; }))
-            << "the command did not return";
-    }
-
-    [[nodiscard]] std::vector<DWORD> EditorProcesses() const { return ChildProcessIds(host_->Id(), kEditorProgram); }
-
-    // The one editor host program the host runs, opened for waiting.
-    UniqueHandle OpenEditorProcess() const
-    {
-        std::vector<DWORD> ids;
-        WaitUntil([&] { return (ids = EditorProcesses()).size() == 1; });
-        EXPECT_EQ(ids.size(), 1u) << "editor host programs of the host";
-        return ids.size() == 1
-                   ? UniqueHandle(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, ids[0]))
-                   : UniqueHandle();
-    }
-
-    static std::optional<DWORD> WaitForExit(const UniqueHandle& process)
-    {
-        DWORD code = 0;
-        if (!process || ::WaitForSingleObject(process.Get(), kStepTimeoutMs) != WAIT_OBJECT_0 ||
-            !::GetExitCodeProcess(process.Get(), &code)) {
-            return std::nullopt;
-        }
-        return code;
-    }
+    void StartHost() { AddinInHostTest::StartHost(release_.release); }
 
     [[nodiscard]] HWND WaitForPicker() const
     {
@@ -208,38 +102,8 @@ protected:
         return box != nullptr ? MessageBoxText(box) : L"(none)";
     }
 
-    [[nodiscard]] std::vector<FramewrightLogRecord> EditorLog() const
-    {
-        return ParseFramewrightLog(ReadFileBytes(editorLog_));
-    }
-
-    static std::vector<const FramewrightLogRecord*> All(const std::vector<FramewrightLogRecord>& log,
-                                                        const std::string& event)
-    {
-        std::vector<const FramewrightLogRecord*> found;
-        for (const auto& record : log) {
-            if (record.event == event) {
-                found.push_back(&record);
-            }
-        }
-        return found;
-    }
-
-    ScratchFolder scratch_;
-    std::wstring temp_ = scratch_.MakeFolder(L"Temp");
-    std::wstring hostLog_ = scratch_ / L"host.log";
-    std::wstring editorLog_ = scratch_ / L"editor.log";
     std::wstring machineDirectory_;
-    std::wstring drawing_;
-    ScratchRegistryKey install_{HKEY_LOCAL_MACHINE, kInstallRegistryKey};
-    ScopedEnvironmentVariable tempVariable_{L"TEMP", temp_};
-    ScopedEnvironmentVariable tmpVariable_{L"TMP", temp_};
-    ScopedEnvironmentVariable appDataVariable_{L"APPDATA", scratch_ / L"Roaming"};
-    ScopedEnvironmentVariable scriptVariable_{kFramewrightScriptVariable, scratch_ / L"script.txt"};
-    ScopedEnvironmentVariable logVariable_{kFramewrightLogVariable, editorLog_};
     ScopedEnvironmentVariable picksVariable_{L"STANDIN_HOST_PICKS", scratch_ / L"picks.txt"};
-    std::unique_ptr<ChildProcess> host_;
-    HWND hostWindow_ = nullptr;
     Release release_{2027, 2900};
 };
 

@@ -35,12 +35,6 @@ constexpr char kDrawing[] = R"({
   ]
 })";
 
-std::string ReadFileBytes(const std::wstring& path)
-{
-    std::ifstream file(std::filesystem::path(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 std::vector<std::string> Lines(const std::wstring& path)
 {
     std::istringstream text(ReadFileBytes(path));
@@ -52,6 +46,12 @@ std::vector<std::string> Lines(const std::wstring& path)
 }
 
 } // namespace
+
+std::string ReadFileBytes(const std::wstring& path)
+{
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
 {
@@ -71,11 +71,13 @@ bool SetControlText(HWND control, const std::wstring& text)
                                  5000, nullptr) != 0;
 }
 
-AddinInHostTest::AddinInHostTest()
+AddinInHostTest::AddinInHostTest() : AddinInHostTest(L"drawing.json", kDrawing) {}
+
+AddinInHostTest::AddinInHostTest(const std::wstring& drawingName, const std::string& drawingJson)
     : temp_(scratch_.MakeFolder(L"Temp")),
       editorLog_(scratch_ / L"editor.log"),
       hostLog_(scratch_ / L"host.log"),
-      drawing_(scratch_.WriteFile(L"drawing.json", kDrawing)),
+      drawing_(scratch_.WriteFile(drawingName, drawingJson)),
       install_(HKEY_LOCAL_MACHINE, kInstallRegistryKey),
       tempVariable_(L"TEMP", temp_),
       tmpVariable_(L"TMP", temp_),
@@ -90,7 +92,7 @@ AddinInHostTest::AddinInHostTest()
 void AddinInHostTest::TearDown()
 {
     if (host_) {
-        TerminateProcesses(ChildProcessIds(host_->Id(), kEditorProgram));
+        TerminateProcesses(EditorProcesses());
     }
 }
 
@@ -108,21 +110,29 @@ void AddinInHostTest::StartHost(int release)
     ASSERT_NE(hostWindow_, nullptr) << "the host's window did not appear";
 }
 
+std::size_t AddinInHostTest::HostLogCount(const std::string& line) const
+{
+    const auto lines = Lines(hostLog_);
+    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
 void AddinInHostTest::RunCommand()
 {
-    const auto returned = [&] {
-        const auto lines = Lines(hostLog_);
-        return std::count(lines.begin(), lines.end(), std::string("command: m_main returned 0"));
-    };
-    const auto before = returned();
+    const std::size_t before = HostLogCount("command: m_main returned 0");
     ::PostMessageW(hostWindow_, ::RegisterWindowMessageW(L"StandinHostRunCommand"), 0, 0);
-    ASSERT_TRUE(WaitUntil([&] { return returned() == before + 1; }, kStepTimeoutMs)) << "the command did not return";
+    ASSERT_TRUE(WaitUntil([&] { return HostLogCount("command: m_main returned 0") == before + 1; }))
+        << "the command did not return";
+}
+
+std::vector<DWORD> AddinInHostTest::EditorProcesses() const
+{
+    return ChildProcessIds(host_->Id(), kEditorProgram);
 }
 
 UniqueHandle AddinInHostTest::OpenEditorProcess() const
 {
     std::vector<DWORD> ids;
-    WaitUntil([&] { return (ids = ChildProcessIds(host_->Id(), kEditorProgram)).size() == 1; }, kStepTimeoutMs);
+    WaitUntil([&] { return (ids = EditorProcesses()).size() == 1; });
     EXPECT_EQ(ids.size(), 1u) << "editor host programs of the host";
     return ids.size() == 1 ? UniqueHandle(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, ids[0]))
                            : UniqueHandle();

@@ -17,18 +17,23 @@
 #include "scratch_registry_key.h"
 #include "unique_handle.h"
 
-// Polls until the condition holds or the time is up.
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs);
+inline constexpr DWORD kStepTimeoutMs = 60000;
 
-// The release's add-in in the stand-in host, with a small drawing, the product
-// installed from the build tree, and the scripted stand-in editor; the
-// temporary folder, APPDATA, the editor's script and its log lie in a scratch
-// folder. The host and the editor host programs it started end with the test.
+// Polls until the condition holds or the time is up.
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kStepTimeoutMs);
+
+// The whole content of a file; empty when it cannot be read.
+std::string ReadFileBytes(const std::wstring& path);
+
+// The release's add-in in the stand-in host, with a drawing (a small one
+// unless the test brings its own), the product installed from the build tree,
+// and the scripted stand-in editor; the temporary folder, APPDATA, the
+// editor's script and its log lie in a scratch folder. The host and the editor
+// host programs it started end with the test.
 class AddinInHostTest : public testing::Test {
 protected:
-    static constexpr DWORD kStepTimeoutMs = 60000;
-
     AddinInHostTest();
+    AddinInHostTest(const std::wstring& drawingName, const std::string& drawingJson);
     void TearDown() override;
 
     void WriteScript(const std::string& lines) const { scratch_.WriteFile(L"script.txt", lines); }
@@ -37,6 +42,10 @@ protected:
     void StartHost(int release);
     // Runs the add-in's command as the host's button would and waits until it has returned.
     void RunCommand();
+    // How many lines of the host's log read exactly so.
+    [[nodiscard]] std::size_t HostLogCount(const std::string& line) const;
+    // The editor host programs that the host started and that still run.
+    [[nodiscard]] std::vector<DWORD> EditorProcesses() const;
     // The one editor host program that the host runs, opened for waiting.
     [[nodiscard]] UniqueHandle OpenEditorProcess() const;
     static std::optional<DWORD> WaitForExit(const UniqueHandle& process);
