@@ -13,6 +13,7 @@
 #include "machine_paths.h"
 #include "machine_preflight.h"
 #include "machine_preparation.h"
+#include "path_probe.h"
 #include "progress_line.h"
 #include "text_encoding.h"
 
@@ -130,7 +131,12 @@ int RunExport(const CommandLine& line)
     if (!CheckBeforeExport(line, *settings, L"export")) {
         return kExitFailure;
     }
-    const std::wstring output = FullPath(*bundle);
+    std::wstring output = FullPath(*bundle);
+    // On a command line an existing folder names where the bundle goes, not
+    // the file that would take the machine's name beside it.
+    if (IsExistingFolder(output) && output.back() != L'\\' && output.back() != L'/') {
+        output += L'\\';
+    }
     const std::wstring machineName = DeriveMachineDocumentNames(settings->document).machineName;
     const bool written =
         RunWithProgress(line, L"exporting " + machineName, L"export", *settings, [&](const ExportProgress& progress) {

@@ -321,6 +321,23 @@ class ConsoleTool(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(os.path.join(app_data, "Torla Pelora", "MachineCfg", "Mill"))),
                          ["Mill.TorlaSim", "Mill.TorlaSimCfg"])
 
+    def test_bundle_goes_into_an_existing_folder_and_beside_any_other_path(self):
+        clean = write_clean_machine(self.scratch("where/machine"))
+        existing = self.scratch("where/existing")
+        cases = ((existing, os.path.join(existing, "Mill.TorlaSimBundle")),
+                 (existing + os.sep, os.path.join(existing, "Mill.TorlaSimBundle")),
+                 (os.path.join(existing, "named.TorlaSimBundle"), os.path.join(existing, "named.TorlaSimBundle")),
+                 (os.path.join(self.work, "where", "no-such-name"), os.path.join(self.work, "where", "Mill.TorlaSimBundle")))
+        for given, expected in cases:
+            with self.subTest(given=given):
+                if os.path.exists(expected):
+                    os.remove(expected)
+                code, out, err = rigsmith("export", windows_path(clean), "--bundle",
+                                          windows_path(given) + ("\\" if given.endswith(os.sep) else ""))
+                self.assertEqual(code, 0, err)
+                self.assertEqual(out.splitlines()[0], windows_path(expected))
+                self.assertTrue(os.path.isfile(expected))
+
     def test_export_with_progress_shows_each_step_and_stats(self):
         folder = self.scratch("large")
         # About 40 MB of STL-like records, so that the steps report their amounts.
