@@ -211,7 +211,8 @@ bool ExportDialog::StartJob(Stage stage)
             }
         });
     } else {
-        outcome_ = ExportStatus();
+        // A job that ends without setting its outcome must not read as a success.
+        outcome_ = ExportStatus::Failure(ExportFailureKind::kUnexpected, "the export ended without a result");
         started = worker_.Start(Handle(), [request = request_, &outcome = outcome_](ExportWorker& worker) {
             const ExportProgress progress = [&worker](std::string_view step, std::uint64_t done, std::uint64_t total) {
                 return worker.Report(step, done, total);

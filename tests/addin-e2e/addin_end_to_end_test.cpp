@@ -243,18 +243,27 @@ protected:
         return picker;
     }
 
+    // Starts the host and a run of the editor host program whose editor asks
+    // for geometry once, and waits until the picker takes input for it.
+    void OpenOneRequest(UniqueHandle& run, HWND& picker)
+    {
+        WriteScript("request-geometry\nclose\n");
+        ASSERT_NO_FATAL_FAILURE(StartHost());
+        ASSERT_NO_FATAL_FAILURE(RunCommand());
+        run = OpenEditorProcess();
+        picker = WaitForOpenPicker();
+        ASSERT_NE(picker, nullptr);
+    }
+
     // No message box of the picker shows up within a while.
     static bool NoMessageFrom(HWND picker) { return WaitForOwnedDialog(picker, 1000) == nullptr; }
 };
 
 TEST_F(PickerInHost, OkPressedTwiceInARowGivesOneAnswer)
 {
-    WriteScript("request-geometry\nclose\n");
-    ASSERT_NO_FATAL_FAILURE(StartHost());
-    ASSERT_NO_FATAL_FAILURE(RunCommand());
-    const UniqueHandle run = OpenEditorProcess();
-    const HWND picker = WaitForOpenPicker();
-    ASSERT_NE(picker, nullptr);
+    UniqueHandle run;
+    HWND picker = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenOneRequest(run, picker));
     ASSERT_TRUE(RemoteListView(::GetDlgItem(picker, IDC_LEVEL_LIST)).SetChecked(0, true));
     PressButton(picker, IDOK);
     PressButton(picker, IDOK);
@@ -267,12 +276,9 @@ TEST_F(PickerInHost, OkPressedTwiceInARowGivesOneAnswer)
 
 TEST_F(PickerInHost, CancelThenOkGivesAnEmptyAnswerAndWritesNothing)
 {
-    WriteScript("request-geometry\nclose\n");
-    ASSERT_NO_FATAL_FAILURE(StartHost());
-    ASSERT_NO_FATAL_FAILURE(RunCommand());
-    const UniqueHandle run = OpenEditorProcess();
-    const HWND picker = WaitForOpenPicker();
-    ASSERT_NE(picker, nullptr);
+    UniqueHandle run;
+    HWND picker = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenOneRequest(run, picker));
     ASSERT_TRUE(RemoteListView(::GetDlgItem(picker, IDC_LEVEL_LIST)).SetChecked(2, true));
     PressButton(picker, IDCANCEL);
     PressButton(picker, IDOK);
@@ -288,12 +294,9 @@ TEST_F(PickerInHost, CancelThenOkGivesAnEmptyAnswerAndWritesNothing)
 // of holding the channel for ever, and the new run ends normally.
 TEST_F(PickerInHost, ARunThatEndsWhileThePickerWaitsHasItsRequestEndedByTheNextStart)
 {
-    WriteScript("request-geometry\nclose\n");
-    ASSERT_NO_FATAL_FAILURE(StartHost());
-    ASSERT_NO_FATAL_FAILURE(RunCommand());
-    UniqueHandle firstRun = OpenEditorProcess();
-    const HWND firstPicker = WaitForOpenPicker();
-    ASSERT_NE(firstPicker, nullptr);
+    UniqueHandle firstRun;
+    HWND firstPicker = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenOneRequest(firstRun, firstPicker));
     TerminateProcesses(EditorProcesses());
     ASSERT_TRUE(WaitForExit(firstRun).has_value());
 
@@ -319,12 +322,9 @@ TEST_F(PickerInHost, ADrawingWithThousandsOfLevelsIsAnsweredAtTheFirstOk)
     }
     scratch_.WriteFile(L"machine_shop.json", R"({"units": "mm", "colourTable": {"3": "#FF0000"}, "levels": [)" +
                                                  levels + R"(], "entities": [)" + entities + "]}");
-    WriteScript("request-geometry\nclose\n");
-    ASSERT_NO_FATAL_FAILURE(StartHost());
-    ASSERT_NO_FATAL_FAILURE(RunCommand());
-    const UniqueHandle run = OpenEditorProcess();
-    const HWND picker = WaitForOpenPicker();
-    ASSERT_NE(picker, nullptr);
+    UniqueHandle run;
+    HWND picker = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenOneRequest(run, picker));
     const RemoteListView list(::GetDlgItem(picker, IDC_LEVEL_LIST));
     ASSERT_EQ(list.RowCount(), kLevels);
     EXPECT_EQ(list.CellText(kLevels - 1, 2), L"Level 5000");

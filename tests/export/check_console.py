@@ -354,16 +354,16 @@ class ConsoleTool(unittest.TestCase):
         self.assertIn("rigsmith: stats:", err)
 
 
-def main():
+def run_tests(*extra_options):
+    """Runs the tests of the script that was started, with the options every
+    console check takes and the script's own."""
     global ARGS
     parser = argparse.ArgumentParser()
-    parser.add_argument("--wine-run", required=True)
-    parser.add_argument("--prefix", required=True)
-    parser.add_argument("--rigsmith", required=True)
-    parser.add_argument("--public-key", required=True)
+    for option in ("--wine-run", "--prefix", "--rigsmith", *extra_options):
+        parser.add_argument(option, required=True)
     ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], "-v"] + rest)
+    unittest.main(module="__main__", argv=[sys.argv[0], "-v"] + rest)
 
 
 if __name__ == "__main__":
-    main()
+    run_tests("--public-key")

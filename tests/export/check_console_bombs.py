@@ -6,31 +6,22 @@ turns out bad after its first entries. The files are made here with Python's
 zlib; their signatures are not real (inspect reports that, unpack is run with
 --unverified)."""
 
-import argparse
 import os
 import re
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 import unittest
 import zlib
 
-ARGS = None
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_console  # noqa: E402
+from check_console import rigsmith, windows_path  # noqa: E402
+
 # Far below what the files would decompress to (100 MB and more), far above
 # what Wine and the program need to start.
 PEAK_MEMORY_BOUND = 400 * 1024 * 1024
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
-def rigsmith(*args):
-    done = subprocess.run([ARGS.wine_run, ARGS.prefix, ARGS.rigsmith, *args], capture_output=True,
-                          env=dict(os.environ, LC_ALL="C.UTF-8"), timeout=240)
-    return done.returncode, done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace")
 
 
 def peak_working_set(err):
@@ -135,15 +126,5 @@ class DecompressionBombs(unittest.TestCase):
         self.assertEqual(os.listdir(target), [])
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--wine-run", required=True)
-    parser.add_argument("--prefix", required=True)
-    parser.add_argument("--rigsmith", required=True)
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], "-v"] + rest)
-
-
 if __name__ == "__main__":
-    main()
+    check_console.run_tests()

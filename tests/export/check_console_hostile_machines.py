@@ -104,16 +104,5 @@ class HostileMachines(unittest.TestCase):
         self.assert_refused(code, err, "zero character")
 
 
-def main():
-    import argparse
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--wine-run", required=True)
-    parser.add_argument("--prefix", required=True)
-    parser.add_argument("--rigsmith", required=True)
-    parser.add_argument("--public-key", required=True)
-    check_console.ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], "-v"] + rest)
-
-
 if __name__ == "__main__":
-    main()
+    check_console.run_tests("--public-key")
