@@ -3,11 +3,11 @@
 #include <json/writer.h>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "export_failure.h"
 #include "json_document.h"
 #include "json_walk.h"
 
@@ -211,11 +211,10 @@ const Json::Value* FirstDifference(const Json::Value& a, const Json::Value& b)
 
 } // namespace
 
-std::optional<std::string> WriteDefinitionText(Json::Value& document, std::string* failure)
+ExportResult<std::string> WriteDefinitionText(Json::Value& document)
 {
-    const auto refuse = [&](std::string reason) -> std::optional<std::string> {
-        Fail(failure, std::move(reason));
-        return std::nullopt;
+    const auto refuse = [](std::string reason) -> ExportResult<std::string> {
+        return ExportStatus::Failure(ExportFailureKind::kInvalidMachine, std::move(reason));
     };
     std::size_t lengthBound = 1;
     const Json::Value* zeroInName = nullptr;

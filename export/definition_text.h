@@ -3,8 +3,9 @@
 #include <json/value.h>
 
 #include <cstddef>
-#include <optional>
 #include <string>
+
+#include "export_status.h"
 
 // The longest definition text an export writes. Real machine definitions are
 // a few kilobytes to a few megabytes of text; a document whose styled layout
@@ -22,8 +23,8 @@ inline constexpr std::size_t kMaxDefinitionTextBytes = std::size_t{64} << 20;
 // the styled layout takes a trailing blank for indentation and would write
 // the next token into the comment.
 //
-// Empty, with the reason in `failure`, when a member name holds a zero
+// Fails (kInvalidMachine, with the reason) when a member name holds a zero
 // character or a text is not UTF-8 (neither survives the styled layout), when
 // an upper bound of the text's length passes kMaxDefinitionTextBytes, or when
 // the text does not read back as `document`.
-std::optional<std::string> WriteDefinitionText(Json::Value& document, std::string* failure);
+ExportResult<std::string> WriteDefinitionText(Json::Value& document);

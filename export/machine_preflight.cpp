@@ -99,9 +99,8 @@ public:
         if (document) {
             Json::Value& definition = (*document)["MachineDefinition"];
             if (configuration) {
-                std::string failure;
-                if (!MergeUserConfiguration(*document, *configuration, &failure)) {
-                    Problem(WideToUtf8(documentPath_), failure);
+                if (const ExportStatus merged = MergeUserConfiguration(*document, *configuration); !merged) {
+                    Problem(WideToUtf8(documentPath_), merged.Reason());
                 }
             }
             const DefinitionContents contents = WalkDefinition(definition);

@@ -142,18 +142,17 @@ ExportResult<PreparedMachine> Prepare(const std::wstring& documentPath, const st
     if (!configuration) {
         return configuration.Status();
     }
-    std::string failure;
-    if (!MergeUserConfiguration(*document, *configuration, &failure)) {
-        return ExportStatus::Failure(ExportFailureKind::kInvalidMachine, failure);
+    if (ExportStatus merged = MergeUserConfiguration(*document, *configuration); !merged) {
+        return merged;
     }
     configuration = Json::Value();
     Json::Value& definition = (*document)["MachineDefinition"];
     if (ExportStatus header = UpdateHeader(definition, orientation, guid); !header) {
         return header;
     }
-    const std::optional<std::string> definitionText = WriteDefinitionText(*document, &failure);
+    const ExportResult<std::string> definitionText = WriteDefinitionText(*document);
     if (!definitionText) {
-        return ExportStatus::Failure(ExportFailureKind::kInvalidMachine, failure);
+        return definitionText.Status();
     }
 
     std::vector<std::string> paths;

@@ -1,9 +1,10 @@
 #include "user_configuration.h"
 
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "component_search.h"
-#include "export_failure.h"
 #include "json_document.h"
 #include "text_encoding.h"
 #include "whole_file.h"
@@ -28,41 +29,48 @@ const Json::Value* ModelsOf(const Json::Value& configuration)
     return models != nullptr && models->isArray() ? models : nullptr;
 }
 
+ExportStatus InvalidMachine(std::string reason)
+{
+    return ExportStatus::Failure(ExportFailureKind::kInvalidMachine, std::move(reason));
+}
+
 } // namespace
 
-bool MergeUserConfiguration(Json::Value& document, const std::wstring& configurationPath, std::string* failure)
+ExportStatus MergeUserConfiguration(Json::Value& document, const std::wstring& configurationPath)
 {
     Json::Value* definition = FindMember(document, "MachineDefinition");
     if (definition == nullptr || !definition->isObject()) {
-        return Fail(failure, "the machine document has no \"MachineDefinition\" object");
+        return InvalidMachine("the machine document has no \"MachineDefinition\" object");
     }
     Bytes bytes;
     const int read = ReadWholeFile(configurationPath, bytes);
     if (read != kWholeFileRead) {
-        return Fail(failure, DescribeReadFailure(read, configurationPath));
+        return ExportStatus::Failure(ExportFailureKind::kUnreadableFile, DescribeReadFailure(read, configurationPath));
     }
     if (bytes.size() > kMaxJsonFileBytes) {
-        return Fail(failure, "the user configuration " + WideToUtf8(configurationPath) +
-                                 " is larger than 64 MiB, far more than any machine's configuration");
+        return ExportStatus::Failure(ExportFailureKind::kUnreadableFile,
+                                     "the user configuration " + WideToUtf8(configurationPath) +
+                                         " is larger than 64 MiB, far more than any machine's configuration");
     }
     const std::optional<Json::Value> configuration = ParseJsonDocument(bytes);
     bytes = Bytes();
     if (!configuration) {
-        return Fail(failure, "the user configuration " + WideToUtf8(configurationPath) +
-                                 " is not valid JSON (or nests deeper than 1000 levels)");
+        return ExportStatus::Failure(ExportFailureKind::kJsonSyntax,
+                                     "the user configuration " + WideToUtf8(configurationPath) +
+                                         " is not valid JSON (or nests deeper than 1000 levels)");
     }
-    return MergeUserConfiguration(document, *configuration, failure);
+    return MergeUserConfiguration(document, *configuration);
 }
 
-bool MergeUserConfiguration(Json::Value& document, const Json::Value& configuration, std::string* failure)
+ExportStatus MergeUserConfiguration(Json::Value& document, const Json::Value& configuration)
 {
     Json::Value* definition = FindMember(document, "MachineDefinition");
     if (definition == nullptr || !definition->isObject()) {
-        return Fail(failure, "the machine document has no \"MachineDefinition\" object");
+        return InvalidMachine("the machine document has no \"MachineDefinition\" object");
     }
     const Json::Value* models = ModelsOf(configuration);
     if (models == nullptr) {
-        return true;
+        return {};
     }
     const std::size_t walkBudget =
         kIndexWalksPerValue * (JsonValueCount(*definition) + JsonValueCount(*models)) + kIndexWalkAllowance;
@@ -79,8 +87,8 @@ bool MergeUserConfiguration(Json::Value& document, const Json::Value& configurat
         }
         const ComponentIndex::Component* component = index.Find(*guid);
         if (index.WalkedNodes() > walkBudget) {
-            return Fail(failure, "the user configuration assigns geometry holding components (objects with a \"GUID\") so often that "
-                                     "finding the components again would take too long");
+            return InvalidMachine("the user configuration assigns geometry holding components (objects with a "
+                                  "\"GUID\") so often that finding the components again would take too long");
         }
         if (component == nullptr) {
             continue;
@@ -88,10 +96,10 @@ bool MergeUserConfiguration(Json::Value& document, const Json::Value& configurat
         const Json::Value* geometry = FindMember(model, "Geometry");
         // The geometry becomes the component's member, one level below it.
         if (component->level + JsonNestingDepth(geometry != nullptr ? *geometry : null) > kMaxJsonNesting) {
-            return Fail(failure, "the geometry that the user configuration assigns to the component " + QuoteForMessage(*guid) +
-                                     " would nest the machine deeper than 1000 levels");
+            return InvalidMachine("the geometry that the user configuration assigns to the component " +
+                                  QuoteForMessage(*guid) + " would nest the machine deeper than 1000 levels");
         }
         index.ReplaceGeometry(*component, geometry != nullptr ? *geometry : null);
     }
-    return true;
+    return {};
 }

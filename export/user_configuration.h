@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "export_status.h"
+
 // Gives the components of the document's "MachineDefinition" the geometry that
 // the user configuration at `configurationPath` assigns to them by GUID: each
 // model of "UserConfiguration"."Models" replaces the "Geometry" of the first
@@ -18,9 +20,7 @@
 // without models (no object root, no "UserConfiguration" object, no "Models"
 // array) changes nothing; models that are not objects, or whose "GUID" is
 // empty, not text or unknown, are passed over.
-// `failure`, when given, receives the reason for a failure.
-bool MergeUserConfiguration(Json::Value& document, const std::wstring& configurationPath,
-                            std::string* failure = nullptr);
+ExportStatus MergeUserConfiguration(Json::Value& document, const std::wstring& configurationPath);
 
 // The same merge from a user configuration already read and parsed.
-bool MergeUserConfiguration(Json::Value& document, const Json::Value& configuration, std::string* failure = nullptr);
+ExportStatus MergeUserConfiguration(Json::Value& document, const Json::Value& configuration);

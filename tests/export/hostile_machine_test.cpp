@@ -288,9 +288,8 @@ TEST(DefinitionTextTest, UnicodeAndEscapesReadBack)
     document["MachineDefinition"]["a"] = "J\xC3\xB8rn \xE2\x82\xAC \xF0\x9F\x94\xA7 \"q\" \\ \t\n";
     document["MachineDefinition"]["b"] = std::string("zero\0inside", 11);
     Json::Value written = document;
-    std::string failure;
-    const std::optional<std::string> text = WriteDefinitionText(written, &failure);
-    ASSERT_TRUE(text) << failure;
+    const ExportResult<std::string> text = WriteDefinitionText(written);
+    ASSERT_TRUE(text) << text.Reason();
     EXPECT_EQ(*text, Json::StyledWriter().write(document));
 }
 

@@ -61,9 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream(ConfigurationFile(), std::ios::binary | std::ios::trunc)
             .write(configurationText.data(), static_cast<std::streamsize>(configurationText.size()));
     }
-    std::string failure;
-    if (!MergeUserConfiguration(*document, ConfigurationFile().wstring(), &failure)) {
-        FUZZ_EXPECT(!failure.empty());
+    if (const ExportStatus merged = MergeUserConfiguration(*document, ConfigurationFile().wstring()); !merged) {
+        FUZZ_EXPECT(!merged.Reason().empty());
         return 0;
     }
     FUZZ_EXPECT(JsonNestingDepth(*document) <= kMaxJsonNesting);
@@ -80,9 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<Json::Value> styledReadBack = ParseJsonDocument(AsBytes(styled));
     const bool correctBefore = styledReadBack && *styledReadBack == before;
 
-    const std::optional<std::string> text = WriteDefinitionText(*document, &failure);
+    const ExportResult<std::string> text = WriteDefinitionText(*document);
     if (!text) {
-        FUZZ_EXPECT(!failure.empty());
+        FUZZ_EXPECT(!text.Reason().empty());
         FUZZ_EXPECT(!correctBefore);
         return 0;
     }
