@@ -6,6 +6,20 @@
 
 #include "opened_file.h"
 
+namespace {
+
+// Whether the opened file can be read and how long it is, the start both
+// readers share: kWholeFileRead when reading can begin.
+int SizeOfOpenedFile(OpenedFile& file, std::uint64_t& size)
+{
+    if (!file.IsOpen()) {
+        return kWholeFileNotReadable;
+    }
+    return file.Size(size) ? kWholeFileRead : kWholeFileReadFailed;
+}
+
+} // namespace
+
 bool IsReadableFile(const std::wstring& path)
 {
     return OpenedFile(path).IsOpen();
@@ -15,12 +29,9 @@ int ReadWholeFile(const std::wstring& path, Bytes& bytes)
 {
     bytes.clear();
     OpenedFile file(path);
-    if (!file.IsOpen()) {
-        return kWholeFileNotReadable;
-    }
     std::uint64_t size = 0;
-    if (!file.Size(size)) {
-        return kWholeFileReadFailed;
+    if (const int opened = SizeOfOpenedFile(file, size); opened != kWholeFileRead) {
+        return opened;
     }
     if (size > 0xFFFFFFFFull) {
         return kWholeFileTooLarge;
@@ -50,12 +61,9 @@ int ReadFileInPieces(const std::wstring& path, const std::function<bool(std::uin
                      const std::function<bool(std::span<const std::uint8_t> piece)>& consume)
 {
     OpenedFile file(path);
-    if (!file.IsOpen()) {
-        return kWholeFileNotReadable;
-    }
     std::uint64_t size = 0;
-    if (!file.Size(size)) {
-        return kWholeFileReadFailed;
+    if (const int opened = SizeOfOpenedFile(file, size); opened != kWholeFileRead) {
+        return opened;
     }
     if (!begin(size)) {
         return kWholeFileRead;
