@@ -6,8 +6,6 @@
 
 #include "component_search.h"
 #include "json_document.h"
-#include "text_encoding.h"
-#include "whole_file.h"
 
 namespace {
 
@@ -35,32 +33,6 @@ ExportStatus InvalidMachine(std::string reason)
 }
 
 } // namespace
-
-ExportStatus MergeUserConfiguration(Json::Value& document, const std::wstring& configurationPath)
-{
-    Json::Value* definition = FindMember(document, "MachineDefinition");
-    if (definition == nullptr || !definition->isObject()) {
-        return InvalidMachine("the machine document has no \"MachineDefinition\" object");
-    }
-    Bytes bytes;
-    const int read = ReadWholeFile(configurationPath, bytes);
-    if (read != kWholeFileRead) {
-        return ExportStatus::Failure(ExportFailureKind::kUnreadableFile, DescribeReadFailure(read, configurationPath));
-    }
-    if (bytes.size() > kMaxJsonFileBytes) {
-        return ExportStatus::Failure(ExportFailureKind::kUnreadableFile,
-                                     "the user configuration " + WideToUtf8(configurationPath) +
-                                         " is larger than 64 MiB, far more than any machine's configuration");
-    }
-    const std::optional<Json::Value> configuration = ParseJsonDocument(bytes);
-    bytes = Bytes();
-    if (!configuration) {
-        return ExportStatus::Failure(ExportFailureKind::kJsonSyntax,
-                                     "the user configuration " + WideToUtf8(configurationPath) +
-                                         " is not valid JSON (or nests deeper than 1000 levels)");
-    }
-    return MergeUserConfiguration(document, *configuration);
-}
 
 ExportStatus MergeUserConfiguration(Json::Value& document, const Json::Value& configuration)
 {

@@ -2,25 +2,19 @@
 
 #include <json/value.h>
 
-#include <string>
-
 #include "export_status.h"
 
 // Gives the components of the document's "MachineDefinition" the geometry that
-// the user configuration at `configurationPath` assigns to them by GUID: each
-// model of "UserConfiguration"."Models" replaces the "Geometry" of the first
-// component with its GUID. The document changes in memory only.
+// the user configuration (already read and parsed) assigns to them by GUID:
+// each model of "UserConfiguration"."Models" replaces the "Geometry" of the
+// first component with its GUID. The document changes in memory only.
 //
-// Fails when the document has no "MachineDefinition" object, the user
-// configuration cannot be read, is empty, larger than 64 MiB or not JSON, a
-// model's geometry would nest the document deeper than the reader accepts
+// Fails when the document has no "MachineDefinition" object, a model's
+// geometry would nest the document deeper than the reader accepts
 // (kMaxJsonNesting), or assigned geometry holding components that share GUIDs
 // with others makes finding components again cost more than a fixed multiple
-// of the documents' size. A configuration
-// without models (no object root, no "UserConfiguration" object, no "Models"
-// array) changes nothing; models that are not objects, or whose "GUID" is
-// empty, not text or unknown, are passed over.
-ExportStatus MergeUserConfiguration(Json::Value& document, const std::wstring& configurationPath);
-
-// The same merge from a user configuration already read and parsed.
+// of the documents' size. A configuration without models (no object root, no
+// "UserConfiguration" object, no "Models" array) changes nothing; models that
+// are not objects, or whose "GUID" is empty, not text or unknown, are passed
+// over.
 ExportStatus MergeUserConfiguration(Json::Value& document, const Json::Value& configuration);

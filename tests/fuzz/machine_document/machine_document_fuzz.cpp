@@ -6,11 +6,6 @@
 #include <json/json.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <unistd.h>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,17 +27,6 @@ std::span<const std::uint8_t> AsBytes(std::string_view text)
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// The user configuration lives in a file of this process's own.
-const std::filesystem::path& ConfigurationFile()
-{
-    static const std::filesystem::path path = [] {
-        std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                     ("rigsmith-fuzz-config-" + std::to_string(::getpid()) + ".json");
-        return file;
-    }();
-    return path;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -57,11 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!document) {
         return 0;
     }
-    {
-        std::ofstream(ConfigurationFile(), std::ios::binary | std::ios::trunc)
-            .write(configurationText.data(), static_cast<std::streamsize>(configurationText.size()));
+    const std::optional<Json::Value> configuration = ParseJsonDocument(AsBytes(configurationText));
+    if (!configuration) {
+        return 0;
     }
-    if (const ExportStatus merged = MergeUserConfiguration(*document, ConfigurationFile().wstring()); !merged) {
+    if (const ExportStatus merged = MergeUserConfiguration(*document, *configuration); !merged) {
         FUZZ_EXPECT(!merged.Reason().empty());
         return 0;
     }
