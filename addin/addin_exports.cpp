@@ -1,12 +1,12 @@
 #include <windows.h>
 
-#include "addin_state.h"
-#include "app_data.h"
-#include "generic_machines.h"
-#include "host_session.h"
-#include "install_location.h"
-#include "machine_directory.h"
-#include "resource_module.h"
+#include "addin/addin_state.h"
+#include "addin/generic_machines.h"
+#include "addin/host_session.h"
+#include "common/app_data.h"
+#include "common/install_location.h"
+#include "common/machine_directory.h"
+#include "common/ui/resource_module.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "addin_state.h"
+#include "addin/addin_state.h"
 
 #include <windows.h>
 
 #include <mutex>
 
-#include "editor_command_line.h"
-#include "resource_module.h"
-#include "stl_picker.h"
-#include "text_encoding.h"
+#include "addin/editor_command_line.h"
+#include "addin/stl_picker.h"
+#include "common/text_encoding.h"
+#include "common/ui/resource_module.h"
 
 AddinState::AddinState(std::wstring editorProgramPath, std::wstring languageTag, std::wstring machineDirectory)
     : editorProgramPath_(std::move(editorProgramPath)),

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "geometry_channel_server.h"
-#include "unique_handle.h"
+#include "addin/geometry_channel_server.h"
+#include "common/unique_handle.h"
 
 class STLPicker;
 

@@ -1,4 +1,4 @@
-#include "colour_text.h"
+#include "addin/colour_text.h"
 
 #include <cwchar>
 

@@ -1,6 +1,6 @@
-#include "custom_browse_ctrl.h"
+#include "addin/custom_browse_ctrl.h"
 
-#include "file_dialog.h"
+#include "common/ui/file_dialog.h"
 
 void CustomBrowseCtrl::OnBrowse()
 {

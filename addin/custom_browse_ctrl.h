@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "browse_edit.h"
+#include "common/ui/browse_edit.h"
 
 // The picker's STL file field: its button chooses one existing STL file.
 class CustomBrowseCtrl : public BrowseEdit {

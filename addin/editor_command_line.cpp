@@ -1,4 +1,4 @@
-#include "editor_command_line.h"
+#include "addin/editor_command_line.h"
 
 std::wstring BuildEditorCommandLine(const std::wstring& programPath, const std::wstring& language,
                                     const std::wstring& machineDirectory, bool hostIsMetric,

@@ -1,4 +1,4 @@
-#include "generic_machines.h"
+#include "addin/generic_machines.h"
 
 #include <filesystem>
 #include <set>

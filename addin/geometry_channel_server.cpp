@@ -1,11 +1,11 @@
-#include "geometry_channel_server.h"
+#include "addin/geometry_channel_server.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "geometry_pipe_protocol.h"
-#include "guid_text.h"
-#include "text_encoding.h"
+#include "common/geometry_pipe_protocol.h"
+#include "common/guid_text.h"
+#include "common/text_encoding.h"
 
 namespace {
 

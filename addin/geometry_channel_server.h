@@ -9,10 +9,10 @@
 #include <string>
 #include <thread>
 
-#include "geometry_picker.h"
-#include "pipe_io.h"
-#include "pipe_security.h"
-#include "unique_handle.h"
+#include "addin/geometry_picker.h"
+#include "addin/pipe_security.h"
+#include "common/pipe_io.h"
+#include "common/unique_handle.h"
 
 // The add-in's end of the private pipe to the editor host program, under a
 // fresh GUID name, served one client at a time on a thread of its own from

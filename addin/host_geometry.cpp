@@ -1,10 +1,10 @@
-#include "host_geometry.h"
+#include "addin/host_geometry.h"
 
 #include <algorithm>
 #include <array>
 #include <set>
 
-#include "host/host_view.h"
+#include "addin/host/host_view.h"
 
 namespace {
 

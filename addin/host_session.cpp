@@ -1,6 +1,6 @@
-#include "host_session.h"
+#include "addin/host_session.h"
 
-#include "host/host_view.h"
+#include "addin/host/host_view.h"
 
 bool HostIsMetric()
 {

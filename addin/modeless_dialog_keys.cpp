@@ -1,4 +1,4 @@
-#include "modeless_dialog_keys.h"
+#include "addin/modeless_dialog_keys.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "picker_request.h"
+#include "addin/picker_request.h"
 
 #include <utility>
 

@@ -1,13 +1,13 @@
-#include "picker_rules.h"
+#include "addin/picker_rules.h"
 
 #include <cmath>
 #include <cwchar>
 #include <string_view>
 
-#include "colour_text.h"
-#include "geometry_pipe_protocol.h"
-#include "stl_path_list.h"
-#include "text_encoding.h"
+#include "addin/colour_text.h"
+#include "addin/stl_path_list.h"
+#include "common/geometry_pipe_protocol.h"
+#include "common/text_encoding.h"
 
 namespace {
 

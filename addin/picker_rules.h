@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host_geometry.h"
+#include "addin/host_geometry.h"
 
 // What the STL picker decides when the user presses OK, apart from its window:
 // the name and tolerance rules, which files are written under which paths, what

@@ -1,11 +1,11 @@
-#include "pipe_security.h"
+#include "addin/pipe_security.h"
 
 #include <sddl.h>
 
 #include <memory>
 #include <string>
 
-#include "unique_handle.h"
+#include "common/unique_handle.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "stl_path_list.h"
+#include "addin/stl_path_list.h"
 
 void StlPathList::Add(const std::wstring& entry)
 {

@@ -1,4 +1,4 @@
-#include "stl_picker.h"
+#include "addin/stl_picker.h"
 
 #include <commctrl.h>
 
@@ -8,10 +8,10 @@
 #include <optional>
 #include <utility>
 
-#include "addin_resource.h"
-#include "host_geometry.h"
-#include "modeless_dialog_keys.h"
-#include "path_probe.h"
+#include "addin/host_geometry.h"
+#include "addin/modeless_dialog_keys.h"
+#include "common/path_probe.h"
+#include "resources/addin_resource.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "custom_browse_ctrl.h"
-#include "dialog.h"
-#include "gdi_object.h"
-#include "geometry_picker.h"
-#include "picker_request.h"
-#include "picker_rules.h"
-#include "wheader_ctrl.h"
+#include "addin/custom_browse_ctrl.h"
+#include "addin/geometry_picker.h"
+#include "addin/picker_request.h"
+#include "addin/picker_rules.h"
+#include "addin/wheader_ctrl.h"
+#include "common/ui/dialog.h"
+#include "common/ui/gdi_object.h"
 
 // The add-in's answer to a geometry request: a modeless window of the host's
 // user-interface thread in which the user picks an STL file, ticks levels or

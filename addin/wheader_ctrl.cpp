@@ -1,4 +1,4 @@
-#include "wheader_ctrl.h"
+#include "addin/wheader_ctrl.h"
 
 #include <commctrl.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "picker_rules.h"
+#include "addin/picker_rules.h"
 
 // The picker's level list: a report-view list control with check boxes whose
 // rows keep their order (the header does not sort). It is an owner-data list:

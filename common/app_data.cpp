@@ -1,4 +1,4 @@
-#include "app_data.h"
+#include "common/app_data.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "config_paths.h"
+#include "common/config_paths.h"
 
 #include <array>
 #include <optional>

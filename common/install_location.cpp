@@ -1,7 +1,7 @@
-#include "install_location.h"
+#include "common/install_location.h"
 
-#include "registry.h"
-#include "text_encoding.h"
+#include "common/registry.h"
+#include "common/text_encoding.h"
 
 std::wstring ReadInstallDirectory(HKEY hive, const std::wstring& keyPath)
 {

@@ -1,11 +1,11 @@
-#include "machine_directory.h"
+#include "common/machine_directory.h"
 
 #include <windows.h>
 
 #include <array>
 
-#include "app_data.h"
-#include "text_encoding.h"
+#include "common/app_data.h"
+#include "common/text_encoding.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "path_probe.h"
+#include "common/path_probe.h"
 
 inline constexpr wchar_t kMachineFileExtension[] = L".mcfg";
 

@@ -1,11 +1,11 @@
-#include "path_probe.h"
+#include "common/path_probe.h"
 
 #include <windows.h>
 
 #include <optional>
 
-#include "text_encoding.h"
-#include "unique_handle.h"
+#include "common/text_encoding.h"
+#include "common/unique_handle.h"
 
 namespace {
 

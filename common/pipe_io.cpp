@@ -1,4 +1,4 @@
-#include "pipe_io.h"
+#include "common/pipe_io.h"
 
 PipeIo::PipeIo(HANDLE stopEvent)
     : event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), stopEvent_(stopEvent)

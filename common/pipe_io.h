@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "unique_handle.h"
+#include "common/unique_handle.h"
 
 // How one operation on a pipe ended.
 enum class PipeIoOutcome {

@@ -1,4 +1,4 @@
-#include "quilra_installation.h"
+#include "common/quilra_installation.h"
 
 #include <windows.h>
 #include <knownfolders.h>
@@ -9,10 +9,10 @@
 #include <exception>
 #include <string>
 
-#include "app_data.h"
-#include "path_probe.h"
-#include "registry.h"
-#include "unique_handle.h"
+#include "common/app_data.h"
+#include "common/path_probe.h"
+#include "common/registry.h"
+#include "common/unique_handle.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "config_paths.h"
+#include "common/config_paths.h"
 
 // Where to look for Torla Quilra: the registry keys "<root>\Torla <year>" and
 // "<root>\Torla Quilra <year>" under the current user's and the machine's hive,

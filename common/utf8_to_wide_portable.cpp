@@ -2,7 +2,7 @@
 // same decoding as the system's UTF-8 decoder on Windows (each maximal invalid
 // subsequence becomes one U+FFFD), giving UTF-16 where wchar_t has 16 bits and
 // whole code points where it is wider.
-#include "text_encoding.h"
+#include "common/text_encoding.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "text_encoding.h"
+#include "common/text_encoding.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "editor_library.h"
+#include "wrapper/editor_library.h"
 
 #include <windows.h>
 
-#include "user_messages.h"
+#include "wrapper/user_messages.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "editor_library_api.h"
+#include "wrapper/editor_library_api.h"
 
 // What the editor is started with.
 struct EditorLaunch {

@@ -1,9 +1,9 @@
-#include "export_callback.h"
+#include "wrapper/export_callback.h"
 
 #include <windows.h>
 
-#include "export_dialog.h"
-#include "program_state.h"
+#include "wrapper/export_dialog/export_dialog.h"
+#include "wrapper/program_state.h"
 
 void OnExportMachine(const char* machinePath)
 {

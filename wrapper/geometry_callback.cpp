@@ -1,14 +1,14 @@
-#include "geometry_callback.h"
+#include "wrapper/geometry_callback.h"
 
 #include <cstring>
 #include <optional>
 
-#include "file_dialog.h"
-#include "editor_library_api.h"
-#include "geometry_pipe_client.h"
-#include "program_state.h"
-#include "text_encoding.h"
-#include "user_messages.h"
+#include "common/text_encoding.h"
+#include "common/ui/file_dialog.h"
+#include "wrapper/editor_library_api.h"
+#include "wrapper/geometry_pipe_client.h"
+#include "wrapper/program_state.h"
+#include "wrapper/user_messages.h"
 
 namespace {
 

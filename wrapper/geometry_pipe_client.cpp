@@ -1,12 +1,12 @@
-#include "geometry_pipe_client.h"
+#include "wrapper/geometry_pipe_client.h"
 
 #include <windows.h>
 
 #include <vector>
 
-#include "geometry_pipe_protocol.h"
-#include "pipe_io.h"
-#include "text_encoding.h"
+#include "common/geometry_pipe_protocol.h"
+#include "common/pipe_io.h"
+#include "common/text_encoding.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "unique_handle.h"
+#include "common/unique_handle.h"
 
 // Opens the add-in's pipe as a client, for overlapped I/O, in message read
 // mode. A busy pipe is waited for up to kBusyPipeWaitMs. Empty when the pipe

@@ -1,8 +1,8 @@
-#include "minimal_app.h"
+#include "wrapper/minimal_app.h"
 
 #include <commctrl.h>
 
-#include "resource_module.h"
+#include "common/ui/resource_module.h"
 
 bool CMinimalApp::InitInstance(HINSTANCE instance)
 {

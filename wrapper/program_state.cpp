@@ -1,6 +1,6 @@
-#include "program_state.h"
+#include "wrapper/program_state.h"
 
-#include "geometry_pipe_protocol.h"
+#include "common/geometry_pipe_protocol.h"
 
 ProgramState& Program()
 {

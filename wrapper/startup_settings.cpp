@@ -1,7 +1,7 @@
-#include "startup_settings.h"
+#include "wrapper/startup_settings.h"
 
-#include "machine_directory.h"
-#include "text_encoding.h"
+#include "common/machine_directory.h"
+#include "common/text_encoding.h"
 
 std::string StartupMachineDirectory(const ConfigPaths& paths)
 {

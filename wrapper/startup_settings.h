@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "config_paths.h"
+#include "common/config_paths.h"
 
 // The machine directory when none is given: the editor product's machine folder
 // when it is installed and holds a machine, else the default one. UTF-8.

@@ -1,4 +1,4 @@
-#include "user_messages.h"
+#include "wrapper/user_messages.h"
 
 #include <windows.h>
 

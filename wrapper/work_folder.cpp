@@ -1,11 +1,11 @@
-#include "work_folder.h"
+#include "wrapper/work_folder.h"
 
 #include <windows.h>
 
 #include <filesystem>
 #include <system_error>
 
-#include "path_probe.h"
+#include "common/path_probe.h"
 
 namespace {
 

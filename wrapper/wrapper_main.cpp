@@ -2,19 +2,19 @@
 
 #include <string>
 
-#include "wrapper_options.h"
-#include "editor_library.h"
-#include "export_callback.h"
-#include "geometry_callback.h"
-#include "geometry_pipe_client.h"
-#include "install_location.h"
-#include "minimal_app.h"
-#include "program_state.h"
-#include "quilra_installation.h"
-#include "startup_settings.h"
-#include "text_encoding.h"
-#include "user_messages.h"
-#include "work_folder.h"
+#include "common/install_location.h"
+#include "common/quilra_installation.h"
+#include "common/text_encoding.h"
+#include "wrapper/editor_library.h"
+#include "wrapper/export_callback.h"
+#include "wrapper/geometry_callback.h"
+#include "wrapper/geometry_pipe_client.h"
+#include "wrapper/minimal_app.h"
+#include "wrapper/program_state.h"
+#include "wrapper/startup_settings.h"
+#include "wrapper/user_messages.h"
+#include "wrapper/work_folder.h"
+#include "wrapper/wrapper_options.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "wrapper_options.h"
+#include "wrapper/wrapper_options.h"
 
 #include <cerrno>
 #include <climits>

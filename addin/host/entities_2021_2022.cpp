@@ -1,6 +1,6 @@
 // Start of the walk and selection in releases 2021 and 2022.
 
-#include "list_entry_refs.h"
+#include "addin/host/list_entry_refs.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
 // The entities of release 2027, whose handle is a database identifier; the
 // record still hangs off the older list entry.
 
-#include "list_entry_refs.h"
+#include "addin/host/list_entry_refs.h"
 
 namespace host {
 

@@ -1,6 +1,6 @@
 // The entity walk of the releases whose entity handle is the list entry (2021 to 2026).
 
-#include "list_entry_refs.h"
+#include "addin/host/list_entry_refs.h"
 
 namespace host {
 

@@ -1,8 +1,8 @@
 // The parts of the host view that every release's SDK offers in the same form.
 
 #include "host_sdk.h"
-#include "host_version.h"
-#include "host_view.h"
+#include "addin/host/host_version.h"
+#include "addin/host/host_view.h"
 
 namespace host {
 

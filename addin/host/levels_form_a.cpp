@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "addin/host/host_view.h"
 #include "host_sdk.h"
-#include "host_view.h"
 
 namespace host {
 

@@ -1,8 +1,8 @@
 // The level calls of releases 2026 and 2027, which answer with vectors and
 // give names in the SDK's own string type.
 
+#include "addin/host/host_view.h"
 #include "host_sdk.h"
-#include "host_view.h"
 
 namespace host {
 

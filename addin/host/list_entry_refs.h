@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "addin/host/host_view.h"
 #include "host_sdk.h"
-#include "host_view.h"
 
 namespace host::detail {
 

@@ -1,8 +1,8 @@
-#include "browse_edit.h"
+#include "common/ui/browse_edit.h"
 
 #include <algorithm>
 
-#include "dialog.h"
+#include "common/ui/dialog.h"
 
 BrowseEdit::~BrowseEdit()
 {

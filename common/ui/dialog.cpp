@@ -1,9 +1,9 @@
-#include "dialog.h"
+#include "common/ui/dialog.h"
 
 #include <algorithm>
 
-#include "browse_edit.h"
-#include "resource_module.h"
+#include "common/ui/browse_edit.h"
+#include "common/ui/resource_module.h"
 
 Dialog::Dialog(int templateId, HINSTANCE resources) : templateId_(templateId), resources_(resources) {}
 

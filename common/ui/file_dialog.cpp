@@ -1,4 +1,4 @@
-#include "file_dialog.h"
+#include "common/ui/file_dialog.h"
 
 #include <commdlg.h>
 

@@ -1,4 +1,4 @@
-#include "resource_module.h"
+#include "common/ui/resource_module.h"
 
 #include <atomic>
 

@@ -1,12 +1,12 @@
-#include "command_support.h"
+#include "console/command_support.h"
 
 #include <windows.h>
 
 #include <algorithm>
 
-#include "console_output.h"
-#include "text_encoding.h"
-#include "whole_file.h"
+#include "common/text_encoding.h"
+#include "console/console_output.h"
+#include "files/whole_file.h"
 
 std::wstring FullPath(const std::wstring& path)
 {

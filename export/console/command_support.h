@@ -3,8 +3,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "console_arguments.h"
-#include "file_set.h"
+#include "console/console_arguments.h"
+#include "format/file_set.h"
 
 // The absolute form of a path given on the command line, so that names derived
 // from it (the machine's folder, the bundle's folder) do not depend on how the

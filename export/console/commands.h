@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console_arguments.h"
+#include "console/console_arguments.h"
 
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1; // the work failed, or a file is malformed or its signature fails

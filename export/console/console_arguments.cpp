@@ -1,4 +1,4 @@
-#include "console_arguments.h"
+#include "console/console_arguments.h"
 
 #include <algorithm>
 

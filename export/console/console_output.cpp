@@ -1,8 +1,8 @@
-#include "console_output.h"
+#include "console/console_output.h"
 
 #include <windows.h>
 
-#include "text_encoding.h"
+#include "common/text_encoding.h"
 
 namespace {
 

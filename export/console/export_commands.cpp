@@ -4,18 +4,18 @@
 #include <optional>
 #include <string>
 
-#include "command_support.h"
-#include "commands.h"
-#include "console_output.h"
-#include "guid_text.h"
-#include "machine_bundle.h"
-#include "machine_installation.h"
-#include "machine_paths.h"
-#include "machine_preflight.h"
-#include "machine_preparation.h"
-#include "path_probe.h"
-#include "progress_line.h"
-#include "text_encoding.h"
+#include "common/guid_text.h"
+#include "common/path_probe.h"
+#include "common/text_encoding.h"
+#include "console/command_support.h"
+#include "console/commands.h"
+#include "console/console_output.h"
+#include "console/progress_line.h"
+#include "machine/machine_paths.h"
+#include "machine/machine_preflight.h"
+#include "outputs/machine_bundle.h"
+#include "outputs/machine_installation.h"
+#include "outputs/machine_preparation.h"
 
 namespace {
 
@@ -76,11 +76,11 @@ template <typename Export>
 bool RunWithProgress(const CommandLine& line, const std::wstring& subject, const std::wstring& verb,
                      const ExportSettings& settings, Export&& exportMachine)
 {
-    ExportStatus status;
+    Status status;
     {
         ProgressLine progress(subject, line.HasFlag(L"progress") ? ProgressLine::kFromTheStart
                                                                   : ProgressLine::kAfterAMoment);
-        status = exportMachine([&progress](std::string_view step, std::uint64_t bytes, std::uint64_t total) {
+        status = exportMachine([&progress](ExportStep step, std::uint64_t bytes, std::uint64_t total) {
             progress.Update(step, bytes, total);
             return true;
         });

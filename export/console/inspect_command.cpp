@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "command_support.h"
-#include "commands.h"
-#include "console_output.h"
-#include "signed_file_inspection.h"
-#include "signing_key.h"
-#include "text_encoding.h"
+#include "common/text_encoding.h"
+#include "console/command_support.h"
+#include "console/commands.h"
+#include "console/console_output.h"
+#include "format/signed_file_inspection.h"
+#include "format/signing_key.h"
 
 int RunInspect(const CommandLine& line)
 {

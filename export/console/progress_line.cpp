@@ -1,9 +1,9 @@
-#include "progress_line.h"
+#include "console/progress_line.h"
 
 #include <cstdio>
 
-#include "console_output.h"
-#include "text_encoding.h"
+#include "common/text_encoding.h"
+#include "console/console_output.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ ProgressLine::~ProgressLine()
     }
 }
 
-void ProgressLine::Update(std::string_view step, std::uint64_t done, std::uint64_t total)
+void ProgressLine::Update(ExportStep step, std::uint64_t done, std::uint64_t total)
 {
     const Clock::time_point now = Clock::now();
     const bool newStep = step != lastStep_;
@@ -43,7 +43,7 @@ void ProgressLine::Update(std::string_view step, std::uint64_t done, std::uint64
                       static_cast<unsigned>(done * 100 / total), static_cast<double>(done) / 1e6,
                       static_cast<double>(total) / 1e6);
     }
-    const std::wstring text = L"rigsmith: " + subject_ + L": " + Utf8ToWide(step) + amount;
+    const std::wstring text = L"rigsmith: " + subject_ + L": " + Utf8ToWide(ExportStepText(step)) + amount;
     WriteToStandardError(console_ ? L"\r" + text + L"   " : text + L"\n");
     shown_ = true;
 }

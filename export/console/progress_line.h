@@ -3,7 +3,8 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include <string_view>
+
+#include "outputs/export_progress.h"
 
 // Shows how a long export is getting on, on standard error: one line
 // (redrawn in a console, repeated now and then elsewhere) with the step and
@@ -18,7 +19,7 @@ public:
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
 
-    void Update(std::string_view step, std::uint64_t done, std::uint64_t total);
+    void Update(ExportStep step, std::uint64_t done, std::uint64_t total);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -28,6 +29,6 @@ private:
     Clock::time_point start_;
     Clock::duration quietStart_;
     Clock::time_point lastShown_{};
-    std::string lastStep_;
+    ExportStep lastStep_ = ExportStep::kNone;
     bool shown_ = false;
 };

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "console_arguments.h"
-#include "commands.h"
-#include "console_output.h"
+#include "common/text_encoding.h"
+#include "console/commands.h"
+#include "console/console_arguments.h"
+#include "console/console_output.h"
+#include "console/run_statistics.h"
 #include "product_version.h"
-#include "run_statistics.h"
-#include "text_encoding.h"
 
 namespace {
 

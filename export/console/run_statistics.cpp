@@ -1,11 +1,11 @@
-#include "run_statistics.h"
+#include "console/run_statistics.h"
 
 #include <windows.h>
 #include <psapi.h>
 
 #include <cstdio>
 
-#include "console_output.h"
+#include "console/console_output.h"
 
 void RunStatistics::Report() const
 {

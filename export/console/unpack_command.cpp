@@ -17,16 +17,16 @@
 #include <utility>
 #include <vector>
 
-#include "archive_entry_path.h"
-#include "command_support.h"
-#include "commands.h"
-#include "console_output.h"
-#include "file_replacement.h"
-#include "file_set_archive_reader.h"
-#include "signed_container_reader.h"
-#include "signing_key.h"
-#include "text_encoding.h"
-#include "unique_handle.h"
+#include "common/text_encoding.h"
+#include "common/unique_handle.h"
+#include "console/command_support.h"
+#include "console/commands.h"
+#include "console/console_output.h"
+#include "format/archive_entry_path.h"
+#include "format/archive_reader.h"
+#include "format/signed_container_reader.h"
+#include "format/signing_key.h"
+#include "outputs/file_replacement.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <string>
 
-#include "addin_resource.h"
+#include "resources/addin_resource.h"
 
 namespace {
 

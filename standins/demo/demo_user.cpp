@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "addin_resource.h"
-#include "remote_list_view.h"
-#include "window_driver.h"
-#include "wrapper_resource.h"
+#include "resources/addin_resource.h"
+#include "tests/support/remote_list_view.h"
+#include "tests/support/window_driver.h"
+#include "resources/wrapper_resource.h"
 
 namespace {
 

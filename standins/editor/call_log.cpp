@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "framewright_environment.h"
-#include "unique_handle.h"
+#include "common/unique_handle.h"
 
 void AppendToCallLog(const FramewrightLogRecord& record)
 {

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "unique_handle.h"
+#include "common/unique_handle.h"
 
 std::optional<std::string> ReadFileBytes(const std::wstring& path)
 {

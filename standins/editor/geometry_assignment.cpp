@@ -6,7 +6,7 @@
 
 #include "file_bytes.h"
 #include "stl_path_list_reader.h"
-#include "text_encoding.h"
+#include "common/text_encoding.h"
 #include "editor_user_configuration.h"
 
 namespace {

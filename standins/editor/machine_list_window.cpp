@@ -10,7 +10,7 @@
 #include "framewright_window_ids.h"
 #include "host_callbacks.h"
 #include "machine_listing.h"
-#include "text_encoding.h"
+#include "common/text_encoding.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "split_text.h"
-#include "text_encoding.h"
+#include "common/text_encoding.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "file_bytes.h"
 #include "geometry_assignment.h"
 #include "host_callbacks.h"
-#include "text_encoding.h"
+#include "common/text_encoding.h"
 
 namespace {
 

@@ -13,21 +13,21 @@
 #include <string>
 #include <vector>
 
-#include "addin_in_host_fixture.h"
-#include "addin_resource.h"
-#include "build_tree.h"
-#include "child_process.h"
+#include "common/install_location.h"
+#include "common/path_probe.h"
+#include "common/text_encoding.h"
+#include "common/unique_handle.h"
 #include "framewright_environment.h"
 #include "framewright_log_format.h"
-#include "install_location.h"
-#include "path_probe.h"
-#include "process_snapshot.h"
-#include "remote_list_view.h"
-#include "scratch_folder.h"
-#include "scratch_registry_key.h"
-#include "text_encoding.h"
-#include "unique_handle.h"
-#include "window_driver.h"
+#include "resources/addin_resource.h"
+#include "tests/addin-e2e/addin_in_host_fixture.h"
+#include "tests/support/build_tree.h"
+#include "tests/support/child_process.h"
+#include "tests/support/process_snapshot.h"
+#include "tests/support/remote_list_view.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/scratch_registry_key.h"
+#include "tests/support/window_driver.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "addin_in_host_fixture.h"
+#include "tests/addin-e2e/addin_in_host_fixture.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,11 +8,11 @@
 #include <sstream>
 #include <thread>
 
-#include "addin_resource.h"
-#include "build_tree.h"
-#include "install_location.h"
-#include "process_snapshot.h"
-#include "window_driver.h"
+#include "common/install_location.h"
+#include "resources/addin_resource.h"
+#include "tests/support/build_tree.h"
+#include "tests/support/process_snapshot.h"
+#include "tests/support/window_driver.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "common/unique_handle.h"
 #include "framewright_environment.h"
 #include "framewright_log_format.h"
-#include "scratch_folder.h"
-#include "scratch_registry_key.h"
-#include "unique_handle.h"
+#include "tests/support/child_process.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/scratch_registry_key.h"
 
 inline constexpr DWORD kStepTimeoutMs = 60000;
 

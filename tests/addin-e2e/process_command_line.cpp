@@ -1,8 +1,8 @@
-#include "process_command_line.h"
+#include "tests/addin-e2e/process_command_line.h"
 
 #include <winternl.h>
 
-#include "unique_handle.h"
+#include "common/unique_handle.h"
 
 namespace {
 

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "addin_in_host_fixture.h"
-#include "addin_resource.h"
-#include "build_tree.h"
-#include "child_process.h"
-#include "geometry_pipe_client.h"
-#include "process_command_line.h"
-#include "text_encoding.h"
-#include "window_driver.h"
-#include "wrapper_options.h"
+#include "common/text_encoding.h"
+#include "resources/addin_resource.h"
+#include "tests/addin-e2e/addin_in_host_fixture.h"
+#include "tests/addin-e2e/process_command_line.h"
+#include "tests/support/build_tree.h"
+#include "tests/support/child_process.h"
+#include "tests/support/window_driver.h"
+#include "wrapper/geometry_pipe_client.h"
+#include "wrapper/wrapper_options.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <ostream>
 #include <string>
 
-#include "build_tree.h"
-#include "expected_version_bases.h"
-#include "process_snapshot.h"
+#include "tests/host/expected_version_bases.h"
+#include "tests/support/build_tree.h"
+#include "tests/support/process_snapshot.h"
 
 // Names each release's tests by the release.
 void PrintTo(const ExpectedVersionBase& entry, std::ostream* os)

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "colour_text.h"
-#include "stl_path_list.h"
+#include "addin/colour_text.h"
+#include "addin/stl_path_list.h"
 
 namespace {
 

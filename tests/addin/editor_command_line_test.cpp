@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "editor_command_line.h"
+#include "addin/editor_command_line.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <iterator>
 #include <string>
 
-#include "generic_machines.h"
-#include "path_probe.h"
-#include "scratch_folder.h"
-#include "unique_handle.h"
+#include "addin/generic_machines.h"
+#include "common/path_probe.h"
+#include "common/unique_handle.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "host/host_view.h"
-#include "host_geometry.h"
-#include "path_probe.h"
-#include "scratch_folder.h"
-#include "standin_drawing.h"
+#include "addin/host/host_view.h"
+#include "addin/host_geometry.h"
+#include "common/path_probe.h"
+#include "tests/addin/standin_drawing.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "picker_fixture.h"
+#include "tests/addin/picker_fixture.h"
 
 #include <commctrl.h>
 
@@ -6,10 +6,10 @@
 #include <chrono>
 #include <thread>
 
-#include "addin_resource.h"
-#include "remote_list_view.h"
-#include "standin_drawing.h"
-#include "window_driver.h"
+#include "resources/addin_resource.h"
+#include "tests/addin/standin_drawing.h"
+#include "tests/support/remote_list_view.h"
+#include "tests/support/window_driver.h"
 
 void PickerTest::SetUp()
 {

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "scratch_folder.h"
-#include "stl_picker.h"
+#include "addin/stl_picker.h"
+#include "tests/support/scratch_folder.h"
 
 // A picker of this (the user-interface) thread whose requests come from a
 // second thread, as the channel makes them, while this thread pumps messages

@@ -8,7 +8,7 @@
 #include <memory>
 #include <thread>
 
-#include "picker_request.h"
+#include "addin/picker_request.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "picker_rules.h"
+#include "addin/picker_rules.h"
 
 namespace {
 

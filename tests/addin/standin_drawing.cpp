@@ -1,4 +1,4 @@
-#include "standin_drawing.h"
+#include "tests/addin/standin_drawing.h"
 
 #include <gtest/gtest.h>
 

@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "addin_resource.h"
-#include "path_probe.h"
-#include "picker_fixture.h"
-#include "standin_drawing.h"
-#include "window_driver.h"
+#include "common/path_probe.h"
+#include "resources/addin_resource.h"
+#include "tests/addin/picker_fixture.h"
+#include "tests/addin/standin_drawing.h"
+#include "tests/support/window_driver.h"
 
 namespace {
 

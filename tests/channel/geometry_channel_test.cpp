@@ -11,12 +11,12 @@
 #include <string>
 #include <thread>
 
-#include "geometry_channel_server.h"
-#include "geometry_pipe_client.h"
-#include "geometry_pipe_protocol.h"
-#include "pipe_io.h"
-#include "pipe_security.h"
-#include "text_encoding.h"
+#include "addin/geometry_channel_server.h"
+#include "addin/pipe_security.h"
+#include "common/geometry_pipe_protocol.h"
+#include "common/pipe_io.h"
+#include "common/text_encoding.h"
+#include "wrapper/geometry_pipe_client.h"
 
 namespace {
 

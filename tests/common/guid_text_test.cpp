@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "guid_text.h"
+#include "common/guid_text.h"
 
 namespace {
 

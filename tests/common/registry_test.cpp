@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "install_location.h"
-#include "registry.h"
-#include "scratch_registry_key.h"
-#include "text_encoding.h"
+#include "common/install_location.h"
+#include "common/registry.h"
+#include "common/text_encoding.h"
+#include "tests/support/scratch_registry_key.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "text_encoding.h"
+#include "common/text_encoding.h"
 
 // Malformed UTF-8 decodes the same on both builds: the system's decoder on
 // Windows, the portable one in the native build. (How many U+FFFD stand for a

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "text_encoding.h"
+#include "common/text_encoding.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "editor_test_support.h"
+#include "tests/editor/editor_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "guid_text.h"
-#include "text_encoding.h"
+#include "common/guid_text.h"
+#include "common/text_encoding.h"
 
 namespace fs = std::filesystem;
 

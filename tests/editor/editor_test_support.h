@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "framewright_standin_api.h"
 #include "framewright_log_format.h"
-#include "build_tree.h"
-#include "scratch_folder.h"
+#include "framewright_standin_api.h"
+#include "tests/support/build_tree.h"
+#include "tests/support/scratch_folder.h"
 
 std::filesystem::path DistributedEditorLibrary();
 std::filesystem::path EditorLibraryWithoutRunEntry();

@@ -8,7 +8,7 @@
 #include <memory>
 #include <utility>
 
-#include "scripted_editor_fixture.h"
+#include "tests/editor/scripted_editor_fixture.h"
 
 namespace fs = std::filesystem;
 

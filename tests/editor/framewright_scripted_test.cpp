@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "scripted_editor_fixture.h"
+#include "tests/editor/scripted_editor_fixture.h"
 
 namespace fs = std::filesystem;
 

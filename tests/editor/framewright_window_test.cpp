@@ -9,10 +9,10 @@
 #include <functional>
 #include <thread>
 
-#include "editor_test_support.h"
+#include "common/text_encoding.h"
 #include "framewright_environment.h"
 #include "framewright_window_ids.h"
-#include "text_encoding.h"
+#include "tests/editor/editor_test_support.h"
 
 namespace fs = std::filesystem;
 

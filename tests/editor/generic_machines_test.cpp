@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "editor_test_support.h"
+#include "tests/editor/editor_test_support.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "scripted_editor_fixture.h"
+#include "tests/editor/scripted_editor_fixture.h"
 
 #include <cstring>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "editor_test_support.h"
 #include "framewright_environment.h"
+#include "tests/editor/editor_test_support.h"
 
 // What the host's geometry callback does in the current test, and the paths
 // its export callback received.

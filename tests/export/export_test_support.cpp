@@ -1,4 +1,4 @@
-#include "export_test_support.h"
+#include "tests/export/export_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <random>
 #include <sstream>
 
-#include "signed_container_reader.h"
+#include "format/signed_container_reader.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "file_set.h"
-#include "file_set_archive_reader.h"
+#include "format/archive_reader.h"
+#include "format/file_set.h"
 
 // A folder of the test's own under the system's temporary folder, removed with
 // everything in it when the object goes. Unlike tests/support's ScratchFolder

@@ -1,9 +1,9 @@
-#include "held_file.h"
+#include "tests/export/held_file.h"
 
 #include <stdexcept>
 
-#include "build_tree.h"
-#include "guid_text.h"
+#include "common/guid_text.h"
+#include "tests/support/build_tree.h"
 
 HeldFile::HeldFile(const std::wstring& path)
 {

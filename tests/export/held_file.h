@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "child_process.h"
-#include "unique_handle.h"
+#include "common/unique_handle.h"
+#include "tests/support/child_process.h"
 
 // Another process that holds a file open without sharing it, until this
 // object goes (or Release is called).

@@ -1,4 +1,4 @@
-#include "peak_memory.h"
+#include "tests/export/peak_memory.h"
 
 #include <sys/resource.h>
 

@@ -1,4 +1,4 @@
-#include "sample_machine.h"
+#include "tests/export/sample_machine.h"
 
 std::wstring WriteSampleMachine(const PortableScratchFolder& scratch, std::string_view folder)
 {

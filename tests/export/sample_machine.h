@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "export_test_support.h"
+#include "tests/export/export_test_support.h"
 
 // A small machine: <folder>/Mill.mcfg, its user configuration in
 // <folder>/Mill/config.json assigning parts\base.stl to the base, and that

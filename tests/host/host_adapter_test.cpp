@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "expected_version_bases.h"
-#include "host_view.h"
-#include "scratch_folder.h"
+#include "addin/host/host_view.h"
 #include "standin_host_control.h"
-#include "window_driver.h"
+#include "tests/host/expected_version_bases.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/window_driver.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include <thread>
 #include <vector>
 
-#include "build_tree.h"
-#include "child_process.h"
-#include "expected_version_bases.h"
+#include "common/text_encoding.h"
 #include "host_options.h"
-#include "scratch_folder.h"
-#include "text_encoding.h"
-#include "window_driver.h"
+#include "tests/host/expected_version_bases.h"
+#include "tests/support/build_tree.h"
+#include "tests/support/child_process.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/window_driver.h"
 
 namespace {
 

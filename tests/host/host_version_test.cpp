@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "expected_version_bases.h"
-#include "host_version.h"
+#include "addin/host/host_version.h"
+#include "tests/host/expected_version_bases.h"
 
 namespace {
 

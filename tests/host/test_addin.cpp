@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host_view.h"
+#include "addin/host/host_view.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <string>
 
-#include "host_view.h"
+#include "addin/host/host_view.h"
 #include "standin_host_control.h"
 
 int wmain(int argc, wchar_t** argv)

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "config_paths.h"
+#include "common/config_paths.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "machine_directory.h"
-#include "scratch_folder.h"
-#include "text_encoding.h"
+#include "common/machine_directory.h"
+#include "common/text_encoding.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

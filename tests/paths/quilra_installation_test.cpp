@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "quilra_installation.h"
-#include "scratch_folder.h"
-#include "scratch_registry_key.h"
+#include "common/quilra_installation.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/scratch_registry_key.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "build_tree.h"
+#include "tests/support/build_tree.h"
 
 #include <windows.h>
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "unique_handle.h"
+#include "common/unique_handle.h"
 
 // A program started by a test, with this process's environment. Killed when
 // the object goes and it still runs, so a hanging program cannot outlive its test.

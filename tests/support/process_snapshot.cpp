@@ -1,8 +1,8 @@
-#include "process_snapshot.h"
+#include "tests/support/process_snapshot.h"
 
 #include <tlhelp32.h>
 
-#include "unique_handle.h"
+#include "common/unique_handle.h"
 
 std::vector<DWORD> ChildProcessIds(DWORD parentId, const std::wstring& programName)
 {

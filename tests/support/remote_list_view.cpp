@@ -1,4 +1,4 @@
-#include "remote_list_view.h"
+#include "tests/support/remote_list_view.h"
 
 #include <commctrl.h>
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "unique_handle.h"
+#include "common/unique_handle.h"
 
 // A report-view list control of any process, this one included. List view
 // messages carry pointers that the system does not copy between processes, so

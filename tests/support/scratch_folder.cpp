@@ -1,4 +1,4 @@
-#include "scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 #include <windows.h>
 
@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "guid_text.h"
+#include "common/guid_text.h"
 
 ScratchFolder::ScratchFolder()
 {

@@ -1,8 +1,8 @@
-#include "scratch_registry_key.h"
+#include "tests/support/scratch_registry_key.h"
 
 #include <stdexcept>
 
-#include "guid_text.h"
+#include "common/guid_text.h"
 
 std::wstring UniqueTestKeyPath(const std::wstring& parentPath)
 {

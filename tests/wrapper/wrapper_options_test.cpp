@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "wrapper_options.h"
+#include "wrapper/wrapper_options.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <mutex>
 #include <string>
 
-#include "geometry_callback.h"
-#include "geometry_channel_server.h"
-#include "path_probe.h"
-#include "program_state.h"
-#include "scratch_folder.h"
-#include "startup_settings.h"
-#include "text_encoding.h"
-#include "window_driver.h"
-#include "work_folder.h"
+#include "addin/geometry_channel_server.h"
+#include "common/path_probe.h"
+#include "common/text_encoding.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/window_driver.h"
+#include "wrapper/geometry_callback.h"
+#include "wrapper/program_state.h"
+#include "wrapper/startup_settings.h"
+#include "wrapper/work_folder.h"
 
 namespace {
 

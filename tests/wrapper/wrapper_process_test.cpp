@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "build_tree.h"
-#include "child_process.h"
+#include "addin/geometry_channel_server.h"
+#include "common/path_probe.h"
+#include "common/text_encoding.h"
 #include "framewright_environment.h"
 #include "framewright_log_format.h"
-#include "geometry_channel_server.h"
-#include "path_probe.h"
-#include "scratch_folder.h"
-#include "scratch_registry_key.h"
-#include "text_encoding.h"
-#include "window_driver.h"
+#include "tests/support/build_tree.h"
+#include "tests/support/child_process.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/scratch_registry_key.h"
+#include "tests/support/window_driver.h"
 
 namespace {
 

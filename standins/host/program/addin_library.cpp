@@ -1,6 +1,6 @@
 #include "addin_library.h"
 
-#include "text_encoding.h"
+#include "common/text_encoding.h"
 
 namespace standin {
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cwchar>
 
-#include "text_encoding.h"
+#include "common/text_encoding.h"
 
 namespace standin {
 

@@ -17,7 +17,7 @@
 #include "host_options.h"
 #include "host_window.h"
 #include "standin_host_control.h"
-#include "text_encoding.h"
+#include "common/text_encoding.h"
 
 namespace {
 

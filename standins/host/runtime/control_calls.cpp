@@ -4,7 +4,7 @@
 
 #include "drawing_json.h"
 #include "host_database.h"
-#include "text_encoding.h"
+#include "common/text_encoding.h"
 #include "runtime_file_bytes.h"
 
 using standin::HostDatabase;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "text_encoding.h"
+#include "common/text_encoding.h"
 
 namespace standin {
 

@@ -9,7 +9,7 @@
 #include "entity_types.h"
 #include "host_database.h"
 #include "tessellation.h"
-#include "text_encoding.h"
+#include "common/text_encoding.h"
 
 using standin::HostDatabase;
 

@@ -7,7 +7,7 @@
 #include "entity_types.h"
 #include "host_database.h"
 #include "selection_dialog_ids.h"
-#include "text_encoding.h"
+#include "common/text_encoding.h"
 
 namespace standin {
 

@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "file_set_archive_reader.h"
-#include "fuzz_expectation.h"
+#include "format/archive_reader.h"
+#include "tests/fuzz/fuzz_expectation.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <string_view>
 
-#include "file_set_archive.h"
-#include "file_set_archive_reader.h"
-#include "fuzz_expectation.h"
-#include "signed_container.h"
-#include "signed_container_reader.h"
-#include "signed_file_inspection.h"
-#include "signing_key.h"
+#include "format/archive_reader.h"
+#include "format/archive_writer.h"
+#include "format/signed_container.h"
+#include "format/signed_container_reader.h"
+#include "format/signed_file_inspection.h"
+#include "format/signing_key.h"
+#include "tests/fuzz/fuzz_expectation.h"
 
 namespace {
 

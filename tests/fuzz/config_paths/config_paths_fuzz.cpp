@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "config_paths.h"
-#include "fuzz_expectation.h"
+#include "common/config_paths.h"
+#include "tests/fuzz/fuzz_expectation.h"
 
 namespace {
 

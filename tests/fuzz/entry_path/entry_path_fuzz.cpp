@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "archive_entry_path.h"
-#include "fuzz_expectation.h"
+#include "format/archive_entry_path.h"
+#include "tests/fuzz/fuzz_expectation.h"
 
 namespace {
 

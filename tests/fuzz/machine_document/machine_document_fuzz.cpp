@@ -12,13 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include "component_search.h"
-#include "definition_text.h"
-#include "fuzz_expectation.h"
-#include "geometry_path_rule.h"
-#include "archive_entry_path.h"
-#include "json_document.h"
-#include "user_configuration.h"
+#include "format/archive_entry_path.h"
+#include "machine/component_search.h"
+#include "machine/definition_text.h"
+#include "machine/geometry_path_rule.h"
+#include "machine/json_document.h"
+#include "machine/user_configuration.h"
+#include "tests/fuzz/fuzz_expectation.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!configuration) {
         return 0;
     }
-    if (const ExportStatus merged = MergeUserConfiguration(*document, *configuration); !merged) {
+    if (const Status merged = MergeUserConfiguration(*document, *configuration); !merged) {
         FUZZ_EXPECT(!merged.Reason().empty());
         return 0;
     }
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<Json::Value> styledReadBack = ParseJsonDocument(AsBytes(styled));
     const bool correctBefore = styledReadBack && *styledReadBack == before;
 
-    const ExportResult<std::string> text = WriteDefinitionText(*document);
+    const Result<std::string> text = WriteDefinitionText(*document);
     if (!text) {
         FUZZ_EXPECT(!text.Reason().empty());
         FUZZ_EXPECT(!correctBefore);

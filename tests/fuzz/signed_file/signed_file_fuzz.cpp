@@ -5,10 +5,10 @@
 #include <span>
 #include <string>
 
-#include "fuzz_expectation.h"
-#include "signed_container_reader.h"
-#include "signed_file_inspection.h"
-#include "signing_key.h"
+#include "format/signed_container_reader.h"
+#include "format/signed_file_inspection.h"
+#include "format/signing_key.h"
+#include "tests/fuzz/fuzz_expectation.h"
 
 constexpr std::uint64_t kFuzzDecompressionLimit = 1 << 20;
 

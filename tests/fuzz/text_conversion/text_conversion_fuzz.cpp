@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_expectation.h"
-#include "text_encoding.h"
+#include "common/text_encoding.h"
+#include "tests/fuzz/fuzz_expectation.h"
 
 namespace {
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "format/file_set.h"
+
+// Deflate's window: a block is primed with at most this many bytes before it.
+inline constexpr std::size_t kDeflateWindowSize = std::size_t{1} << 15;
+
+// Deflates one block of a longer stream at level 6 with a 32 KiB window, so
+// that blocks compressed apart, on any thread, join into one valid deflate
+// stream: each block is primed with the bytes before it as its dictionary and
+// ends on a byte boundary without being marked final (a sync flush), except
+// the stream's last block, which ends the stream.
+//
+// A block whose sample does not compress at all (noise, encrypted or densely
+// compressed data) is coded with Huffman codes alone: string matching would
+// cost most of the time and save nothing, while the literal codes (or a stored
+// block, which zlib picks when smaller) keep it no larger than its input.
+class DeflateBlockCompressor {
+public:
+    DeflateBlockCompressor();
+    ~DeflateBlockCompressor();
+    DeflateBlockCompressor(const DeflateBlockCompressor&) = delete;
+    DeflateBlockCompressor& operator=(const DeflateBlockCompressor&) = delete;
+
+    // Appends the block's deflate bytes to `output`. `dictionary` is the (at
+    // most 32 KiB) input just before the block, empty for the first. Throws
+    // std::runtime_error when zlib fails and std::bad_alloc without memory.
+    void Compress(std::span<const std::uint8_t> dictionary, std::span<const std::uint8_t> input, bool last,
+                  Bytes& output);
+
+private:
+    bool LooksIncompressible(std::span<const std::uint8_t> input);
+
+    struct Streams;
+    std::unique_ptr<Streams> streams_;
+};

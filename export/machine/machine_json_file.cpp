@@ -1,0 +1,53 @@
+#include "machine/machine_json_file.h"
+
+#include "common/system_error_text.h"
+#include "files/whole_file.h"
+
+std::string DescribeJsonSyntaxError(const JsonSyntaxError& error)
+{
+    std::string text = "not valid JSON";
+    if (error.line > 0) {
+        text += " at line " + std::to_string(error.line) + ", column " + std::to_string(error.column);
+    }
+    std::string message = error.message;
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ' || message.back() == '.')) {
+        message.pop_back();
+    }
+    return message.empty() ? text : text + ": " + message;
+}
+
+JsonFileRead ReadJsonFile(const std::wstring& path, std::uint64_t largest)
+{
+    JsonFileRead read;
+    Bytes bytes;
+    bool tooLarge = false;
+    ClearLastSystemError();
+    read.readResult = ReadFileInPieces(
+        path,
+        [&](std::uint64_t size) {
+            tooLarge = size > largest;
+            if (!tooLarge) {
+                bytes.reserve(static_cast<size_t>(size));
+            }
+            return !tooLarge;
+        },
+        [&](std::span<const std::uint8_t> piece) {
+            bytes.insert(bytes.end(), piece.begin(), piece.end());
+            return true;
+        });
+    const std::uint32_t error = LastSystemError();
+    if (tooLarge) {
+        read.readResult = kWholeFileTooLarge;
+        read.why = "it is larger than " + std::to_string(largest >> 20) + " MiB, far more than any machine's document";
+        return read;
+    }
+    if (read.readResult != kWholeFileRead) {
+        read.why = WhyNotRead(read.readResult, error);
+        return read;
+    }
+    read.value = ParseJsonDocument(bytes, &read.syntax);
+    if (!read.value) {
+        read.why = DescribeJsonSyntaxError(read.syntax);
+    }
+    return read;
+}

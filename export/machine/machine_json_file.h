@@ -1,0 +1,26 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "machine/json_document.h"
+
+// A machine document or user configuration, read and parsed as the export
+// reads it (ParseJsonDocument), or why it could not be.
+struct JsonFileRead {
+    std::optional<Json::Value> value;
+    int readResult = 0;     // ReadFileInPieces' code; kWholeFileRead without a value means "not JSON"
+    JsonSyntaxError syntax; // when the text is not JSON
+    std::string why;        // without a value: the system's text, the result's meaning, or DescribeJsonSyntaxError
+};
+
+// Reads the file once, in pieces; a file larger than `largest` bytes is not
+// read (kWholeFileTooLarge).
+JsonFileRead ReadJsonFile(const std::wstring& path, std::uint64_t largest);
+
+// "not valid JSON at line 3, column 7: Missing '}' or object member name", or
+// without a place when the reader gave none.
+std::string DescribeJsonSyntaxError(const JsonSyntaxError& error);

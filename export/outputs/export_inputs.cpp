@@ -1,0 +1,18 @@
+#include "outputs/export_inputs.h"
+
+Result<ExportInputs> ReadExportInputs(const std::wstring& documentPath, const std::wstring& postPath)
+{
+    ExportInputs inputs;
+    inputs.names = DeriveMachineDocumentNames(documentPath);
+    if (inputs.names.machineName.empty()) {
+        return Status::Failure(FailureKind::kInvalidMachine,
+                                     "the machine document's file name " + QuotedPath(inputs.names.fileName) +
+                                         " gives no machine name");
+    }
+    Result<std::optional<PostFile>> post = ReadPostFile(postPath);
+    if (!post) {
+        return post.Status();
+    }
+    inputs.post = std::move(*post);
+    return inputs;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include "common/status.h"
+#include "format/file_set.h"
+#include "outputs/export_progress.h"
+
+// The orientation text that leaves the machine's orientation as it is (what
+// the export dialog passes).
+inline constexpr wchar_t kUnchangedOrientation[] = L"Don't change";
+
+// The two signed payloads of a machine export.
+struct PreparedMachine {
+    Bytes machinePayload;       // signed archive of "config.json" and every geometry file found
+    Bytes configurationPayload; // signed archive of "config.json" alone
+};
+
+// Reads the machine document at `documentPath` and the "config.json" of its
+// machine folder, merges the user's geometry, sets the header's GUID and
+// orientation, and archives and signs the result with every geometry file its
+// "Path" values name (looked up in the machine folder, then beside the document).
+//
+// orientation: "Vertical", "Horizontal" or "Lathe" set the header's
+//   "Orientation"; any other text (the dialog passes "Don't change") leaves it.
+// guid: nullptr leaves the header's "GUID" alone; a non-empty text is written
+//   into it; an empty text receives the header's GUID.
+//
+// A "Path" that would leave the machine (IsGeometryPathInsideMachine) is never
+// read: it counts as a geometry file not found.
+//
+// Fails when a document cannot be read or is larger than 64 MiB (kUnreadableFile), the machine folder
+// has no readable "config.json" (kMissingConfiguration), a document is not
+// JSON (kJsonSyntax, with the line and column), the document's root,
+// "MachineDefinition" or "Header" is not an object or an empty `guid` is to
+// receive a "GUID" that is not text, the merge fails (MergeUserConfiguration), or
+// the definition text cannot be written so that it reads back as the machine
+// (WriteDefinitionText) (kInvalidMachine), the key cannot be
+// loaded or signing fails (kSigning), an archive would not fit its 32-bit
+// lengths (kTooLarge), or `progress` cancels (kCancelled). Nothing is written
+// to disk.
+Result<PreparedMachine> PrepareMachineExport(const std::wstring& documentPath, const std::wstring& orientation,
+                                     std::wstring* guid = nullptr, const ExportProgress& progress = {});
