@@ -30,9 +30,8 @@ std::wstring CurrentUserSidText()
     if (!::ConvertSidToStringSidW(user->User.Sid, &sidText)) {
         return {};
     }
-    std::wstring text(sidText);
-    ::LocalFree(sidText);
-    return text;
+    const LocalMemory<wchar_t*> owned(sidText);
+    return std::wstring(owned.Get());
 }
 
 } // namespace
@@ -45,19 +44,13 @@ CurrentUserOnlySecurity::CurrentUserOnlySecurity()
     }
     // Protected DACL: deny network logons, allow the current user full access, nobody else.
     const std::wstring sddl = L"D:P(D;;GA;;;NU)(A;;GA;;;" + sid + L")";
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor_,
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor,
                                                                 nullptr)) {
-        descriptor_ = nullptr;
         return;
     }
+    descriptor_.Reset(descriptor);
     attributes_.nLength = sizeof(attributes_);
-    attributes_.lpSecurityDescriptor = descriptor_;
+    attributes_.lpSecurityDescriptor = descriptor_.Get();
     attributes_.bInheritHandle = FALSE;
-}
-
-CurrentUserOnlySecurity::~CurrentUserOnlySecurity()
-{
-    if (descriptor_ != nullptr) {
-        ::LocalFree(descriptor_);
-    }
 }

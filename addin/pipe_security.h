@@ -2,12 +2,13 @@
 
 #include <windows.h>
 
+#include "common/system_memory.h"
+
 // Security attributes that admit only the current user and never a network
 // logon, so no other account or machine can talk to the add-in's pipe.
 class CurrentUserOnlySecurity {
 public:
     CurrentUserOnlySecurity();
-    ~CurrentUserOnlySecurity();
     CurrentUserOnlySecurity(const CurrentUserOnlySecurity&) = delete;
     CurrentUserOnlySecurity& operator=(const CurrentUserOnlySecurity&) = delete;
 
@@ -15,6 +16,6 @@ public:
     [[nodiscard]] SECURITY_ATTRIBUTES* Attributes() noexcept { return descriptor_ ? &attributes_ : nullptr; }
 
 private:
-    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+    LocalMemory<PSECURITY_DESCRIPTOR> descriptor_;
     SECURITY_ATTRIBUTES attributes_{};
 };

@@ -5,7 +5,7 @@
 
 std::wstring ReadInstallDirectory(HKEY hive, const std::wstring& keyPath)
 {
-    const RegistryKey key = RegistryKey::OpenForQuery(hive, keyPath);
+    const RegistryKey key = OpenRegistryKeyForQuery(hive, keyPath);
     if (!key) {
         return kDefaultInstallDirectory;
     }

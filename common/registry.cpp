@@ -1,28 +1,6 @@
 #include "common/registry.h"
 
-#include <utility>
-
-RegistryKey::~RegistryKey()
-{
-    if (key_ != nullptr) {
-        ::RegCloseKey(key_);
-    }
-}
-
-RegistryKey::RegistryKey(RegistryKey&& other) noexcept : key_(std::exchange(other.key_, nullptr)) {}
-
-RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept
-{
-    if (this != &other) {
-        if (key_ != nullptr) {
-            ::RegCloseKey(key_);
-        }
-        key_ = std::exchange(other.key_, nullptr);
-    }
-    return *this;
-}
-
-RegistryKey RegistryKey::OpenForQuery(HKEY hive, const std::wstring& path)
+RegistryKey OpenRegistryKeyForQuery(HKEY hive, const std::wstring& path)
 {
     HKEY key = nullptr;
     if (::RegOpenKeyExW(hive, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {

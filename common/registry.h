@@ -4,26 +4,18 @@
 
 #include <string>
 
-// Owns an open registry key.
-class RegistryKey {
-public:
-    RegistryKey() noexcept = default;
-    ~RegistryKey();
-    RegistryKey(RegistryKey&& other) noexcept;
-    RegistryKey& operator=(RegistryKey&& other) noexcept;
-    RegistryKey(const RegistryKey&) = delete;
-    RegistryKey& operator=(const RegistryKey&) = delete;
+#include "common/scoped_handle.h"
 
-    // Opens an existing key for reading values, in the process's own registry view.
-    static RegistryKey OpenForQuery(HKEY hive, const std::wstring& path);
-
-    [[nodiscard]] HKEY Get() const noexcept { return key_; }
-    explicit operator bool() const noexcept { return key_ != nullptr; }
-
-private:
-    explicit RegistryKey(HKEY key) noexcept : key_(key) {}
-    HKEY key_ = nullptr;
+// An open registry key.
+struct RegistryKeyTraits {
+    static HKEY InvalidValue() noexcept { return nullptr; }
+    static void Free(HKEY key) noexcept { ::RegCloseKey(key); }
 };
+using RegistryKey = ScopedHandle<HKEY, RegistryKeyTraits>;
+
+// Opens an existing key for reading values, in the process's own registry
+// view; an empty owner when it cannot be opened.
+RegistryKey OpenRegistryKeyForQuery(HKEY hive, const std::wstring& path);
 
 // A REG_SZ value, or the empty text on any failure (then "Cannot read string from
 // registry" goes to the debugger output).

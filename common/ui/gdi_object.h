@@ -2,38 +2,15 @@
 
 #include <windows.h>
 
-#include <utility>
+#include "common/scoped_handle.h"
 
-// Owns a GDI object such as a font.
+// A GDI object such as a font.
 template <typename Handle>
-class GdiObject {
-public:
-    GdiObject() noexcept = default;
-    explicit GdiObject(Handle handle) noexcept : handle_(handle) {}
-    ~GdiObject() { Reset(); }
-    GdiObject(GdiObject&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    GdiObject& operator=(GdiObject&& other) noexcept
-    {
-        if (this != &other) {
-            Reset(std::exchange(other.handle_, nullptr));
-        }
-        return *this;
-    }
-    GdiObject(const GdiObject&) = delete;
-    GdiObject& operator=(const GdiObject&) = delete;
-
-    [[nodiscard]] Handle Get() const noexcept { return handle_; }
-    explicit operator bool() const noexcept { return handle_ != nullptr; }
-    void Reset(Handle handle = nullptr) noexcept
-    {
-        if (handle_ != nullptr) {
-            ::DeleteObject(handle_);
-        }
-        handle_ = handle;
-    }
-
-private:
-    Handle handle_ = nullptr;
+struct GdiObjectTraits {
+    static Handle InvalidValue() noexcept { return nullptr; }
+    static void Free(Handle handle) noexcept { ::DeleteObject(handle); }
 };
+template <typename Handle>
+using GdiObject = ScopedHandle<Handle, GdiObjectTraits<Handle>>;
 
 using UniqueFont = GdiObject<HFONT>;

@@ -4,15 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "common/scoped_handle.h"
+
 // A regular file opened for reading the way this system opens files: the one
 // piece of the whole-file reader that differs between Windows and the native
 // build. On failure the system's error stays set for the caller to read.
 class OpenedFile {
 public:
     explicit OpenedFile(const std::wstring& path);
-    ~OpenedFile();
-    OpenedFile(const OpenedFile&) = delete;
-    OpenedFile& operator=(const OpenedFile&) = delete;
 
     [[nodiscard]] bool IsOpen() const noexcept;
     // False when the system cannot tell the size.
@@ -21,5 +20,10 @@ public:
     std::size_t Read(std::uint8_t* data, std::size_t count);
 
 private:
-    std::intptr_t handle_; // a descriptor, or a Windows handle
+    // A descriptor, or a Windows handle: -1 is "none" on both systems.
+    struct HandleTraits {
+        static constexpr std::intptr_t InvalidValue() noexcept { return -1; }
+        static void Free(std::intptr_t handle) noexcept;  // each system's close
+    };
+    ScopedHandle<std::intptr_t, HandleTraits> handle_;
 };

@@ -12,7 +12,12 @@
 
 #include "common/text_encoding.h"
 
-OpenedFile::OpenedFile(const std::wstring& path) : handle_(-1)
+void OpenedFile::HandleTraits::Free(std::intptr_t handle) noexcept
+{
+    ::close(static_cast<int>(handle));
+}
+
+OpenedFile::OpenedFile(const std::wstring& path)
 {
     if (path.find(L'\0') != std::wstring::npos) {
         errno = EINVAL;
@@ -27,25 +32,18 @@ OpenedFile::OpenedFile(const std::wstring& path) : handle_(-1)
         errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         return;
     }
-    handle_ = fd;
-}
-
-OpenedFile::~OpenedFile()
-{
-    if (IsOpen()) {
-        ::close(static_cast<int>(handle_));
-    }
+    handle_.Reset(fd);
 }
 
 bool OpenedFile::IsOpen() const noexcept
 {
-    return handle_ >= 0;
+    return handle_.IsValid();
 }
 
 bool OpenedFile::Size(std::uint64_t& size) const
 {
     struct stat info {};
-    if (::fstat(static_cast<int>(handle_), &info) != 0 || info.st_size < 0) {
+    if (::fstat(static_cast<int>(handle_.Get()), &info) != 0 || info.st_size < 0) {
         return false;
     }
     size = static_cast<std::uint64_t>(info.st_size);
@@ -54,6 +52,6 @@ bool OpenedFile::Size(std::uint64_t& size) const
 
 std::size_t OpenedFile::Read(std::uint8_t* data, std::size_t count)
 {
-    const ssize_t read = ::read(static_cast<int>(handle_), data, count);
+    const ssize_t read = ::read(static_cast<int>(handle_.Get()), data, count);
     return read > 0 ? static_cast<std::size_t>(read) : 0;
 }

@@ -6,6 +6,7 @@
 
 namespace {
 
+// INVALID_HANDLE_VALUE, CreateFileW's failure, is the -1 that the owner takes as "none".
 HANDLE AsHandle(std::intptr_t handle)
 {
     return reinterpret_cast<HANDLE>(handle);
@@ -13,35 +14,34 @@ HANDLE AsHandle(std::intptr_t handle)
 
 } // namespace
 
+void OpenedFile::HandleTraits::Free(std::intptr_t handle) noexcept
+{
+    ::CloseHandle(AsHandle(handle));
+}
+
 OpenedFile::OpenedFile(const std::wstring& path)
-    : handle_(reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE))
 {
     if (path.find(L'\0') != std::wstring::npos) {
         ::SetLastError(ERROR_INVALID_NAME);
         return;
     }
     // Shared as the C runtime's fopen shares, so a file another program is writing can still be read.
-    handle_ = reinterpret_cast<std::intptr_t>(::CreateFileW(path.c_str(), GENERIC_READ,
-                                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-}
-
-OpenedFile::~OpenedFile()
-{
-    if (IsOpen()) {
-        ::CloseHandle(AsHandle(handle_));
-    }
+    handle_.Reset(reinterpret_cast<std::intptr_t>(::CreateFileW(path.c_str(), GENERIC_READ,
+                                                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                                OPEN_EXISTING,
+                                                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                                                                nullptr)));
 }
 
 bool OpenedFile::IsOpen() const noexcept
 {
-    return AsHandle(handle_) != INVALID_HANDLE_VALUE && AsHandle(handle_) != nullptr;
+    return handle_.IsValid();
 }
 
 bool OpenedFile::Size(std::uint64_t& size) const
 {
     LARGE_INTEGER info{};
-    if (!::GetFileSizeEx(AsHandle(handle_), &info) || info.QuadPart < 0) {
+    if (!::GetFileSizeEx(AsHandle(handle_.Get()), &info) || info.QuadPart < 0) {
         return false;
     }
     size = static_cast<std::uint64_t>(info.QuadPart);
@@ -52,7 +52,7 @@ std::size_t OpenedFile::Read(std::uint8_t* data, std::size_t count)
 {
     constexpr std::size_t kMaxRead = std::size_t{64} << 20;
     DWORD read = 0;
-    if (!::ReadFile(AsHandle(handle_), data, static_cast<DWORD>(std::min(count, kMaxRead)), &read, nullptr)) {
+    if (!::ReadFile(AsHandle(handle_.Get()), data, static_cast<DWORD>(std::min(count, kMaxRead)), &read, nullptr)) {
         return 0;
     }
     return read;

@@ -114,7 +114,7 @@ TEST_F(RegistryTest, InstallDirectoryOfMaximumLength)
 TEST(InstallLocation, ProductKeyOrDefault)
 {
     // Other tests of this prefix may register an install directory; only its absence is checked here.
-    if (RegistryKey::OpenForQuery(HKEY_LOCAL_MACHINE, kInstallRegistryKey)) {
+    if (OpenRegistryKeyForQuery(HKEY_LOCAL_MACHINE, kInstallRegistryKey)) {
         GTEST_SKIP() << "the product key is present in this prefix";
     }
     EXPECT_EQ(GetInstallDirectory(), L"C:\\Program Files\\Torla AS\\Torla Rigsmith for Mastercam\\");
