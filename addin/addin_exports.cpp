@@ -3,7 +3,6 @@
 #include "addin/addin_state.h"
 #include "addin/generic_machines.h"
 #include "addin/host_session.h"
-#include "common/app_data.h"
 #include "common/install_location.h"
 #include "common/machine_directory.h"
 #include "common/ui/resource_module.h"
@@ -18,8 +17,8 @@ void LaunchEditor()
     const std::wstring languageTag = L"en-US";
     const std::wstring machineDirectory = DefaultMachineDirectory();
     const std::wstring genericMachines = installDirectory + L"Generic Machines\\";
-    const std::wstring appData = ReadAppDataFolder();
-    if (!appData.empty() && machineDirectory == appData + L"\\Torla Pelora\\Rigsmith\\") {
+    const std::wstring fallback = FallbackMachineDirectory();
+    if (!fallback.empty() && machineDirectory == fallback) {
         CopyMissingGenericMachines(genericMachines, machineDirectory);
     }
 

@@ -2,41 +2,44 @@
 
 #include <windows.h>
 
-#include <array>
+#include <cstdint>
 
 #include "common/app_data.h"
+#include "common/quilra_releases.h"
+#include "common/scoped_handle.h"
 #include "common/text_encoding.h"
 
 namespace {
 
-// Owns a FindFirstFileExW search.
+std::wstring WithFinalSeparator(std::wstring folder)
+{
+    if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') {
+        folder += L'\\';
+    }
+    return folder;
+}
+
+struct FindSearchTraits {
+    static HANDLE InvalidValue() noexcept { return INVALID_HANDLE_VALUE; }
+    static void Free(HANDLE search) noexcept { ::FindClose(search); }
+};
+
+// The entries directly inside a folder, one at a time.
 class DirectorySearch {
 public:
     explicit DirectorySearch(const std::wstring& folder)
+        : search_(::FindFirstFileExW((WithFinalSeparator(folder) + L'*').c_str(), FindExInfoBasic, &data_,
+                                     FindExSearchNameMatch, nullptr, 0))
     {
-        std::wstring pattern = folder;
-        if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') {
-            pattern += L'\\';
-        }
-        pattern += L'*';
-        handle_ = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data_, FindExSearchNameMatch, nullptr, 0);
     }
-    ~DirectorySearch()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE) {
-            ::FindClose(handle_);
-        }
-    }
-    DirectorySearch(const DirectorySearch&) = delete;
-    DirectorySearch& operator=(const DirectorySearch&) = delete;
 
-    [[nodiscard]] bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    [[nodiscard]] bool IsOpen() const { return search_.IsValid(); }
     [[nodiscard]] const WIN32_FIND_DATAW& Current() const { return data_; }
-    bool Next() { return ::FindNextFileW(handle_, &data_) != FALSE; }
+    bool Next() { return ::FindNextFileW(search_.Get(), &data_) != FALSE; }
 
 private:
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
-    WIN32_FIND_DATAW data_{};
+    WIN32_FIND_DATAW data_{};  // before the search, which fills it when it starts
+    ScopedHandle<HANDLE, FindSearchTraits> search_;
 };
 
 // The extension as the standard path library sees it: from the last "." of the
@@ -56,12 +59,9 @@ bool HasMachineFileExtension(const std::wstring& name)
     return extension == kMachineFileExtension;
 }
 
-std::wstring WithFinalSeparator(std::wstring folder)
+std::wstring FallbackMachineDirectoryIn(const std::wstring& appData)
 {
-    if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') {
-        folder += L'\\';
-    }
-    return folder;
+    return appData.empty() ? std::wstring() : appData + L"\\Torla Pelora\\Rigsmith\\";
 }
 
 } // namespace
@@ -89,21 +89,25 @@ bool FolderHasMachineFile(const std::string& folderUtf8)
     return FolderHasMachineFile(Utf8ToWide(folderUtf8));
 }
 
+std::wstring FallbackMachineDirectory()
+{
+    return FallbackMachineDirectoryIn(ReadAppDataFolder());
+}
+
 std::wstring DefaultMachineDirectory()
 {
     const std::wstring appData = ReadAppDataFolder();
     if (appData.empty()) {
         return {};
     }
-    static constexpr std::array<const wchar_t*, 5> kReleases = {L"2026", L"2025", L"2024", L"2023", L"2022"};
-    for (const wchar_t* release : kReleases) {
+    for (std::int32_t release = kNewestMachineFolderRelease; release >= kFirstQuilraRelease; --release) {
         const std::wstring candidate =
-            appData + L"\\Torla " + release + L"\\TorlaQuilra\\MachineCfg\\";
+            appData + L"\\Torla " + std::to_wstring(release) + L"\\TorlaQuilra\\MachineCfg\\";
         if (IsExistingFolder(candidate) && FolderHasMachineFile(candidate)) {
             return candidate;
         }
     }
-    const std::wstring fallback = appData + L"\\Torla Pelora\\Rigsmith\\";
+    const std::wstring fallback = FallbackMachineDirectoryIn(appData);
     if (!IsExistingFolder(fallback)) {
         // Only this one folder: without "Torla Pelora" the simulator is not installed for this user.
         ::CreateDirectoryW(fallback.c_str(), nullptr);

@@ -11,23 +11,22 @@
 
 #include "common/app_data.h"
 #include "common/path_probe.h"
+#include "common/quilra_releases.h"
 #include "common/registry.h"
+#include "common/system_memory.h"
 #include "common/unique_handle.h"
 
 namespace {
 
-constexpr std::int32_t kFirstQuilraRelease = 2022;
 constexpr DWORD kLargestConfigFile = 1 << 20;
 
 std::wstring ProgramFilesFolder()
 {
     wchar_t* path = nullptr;
-    std::wstring folder;
-    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_ProgramFiles, 0, nullptr, &path))) {
-        folder = path;
-    }
-    ::CoTaskMemFree(path);
-    return folder;
+    const HRESULT result = ::SHGetKnownFolderPath(FOLDERID_ProgramFiles, 0, nullptr, &path);
+    // The path is the caller's to free even when the call fails.
+    const CoTaskMemory<wchar_t*> owned(path);
+    return SUCCEEDED(result) && owned ? std::wstring(owned.Get()) : std::wstring();
 }
 
 std::wstring RegisteredInstallPath(const QuilraSearchPlaces& places, const std::wstring& year)

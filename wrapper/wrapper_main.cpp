@@ -4,6 +4,7 @@
 
 #include "common/install_location.h"
 #include "common/quilra_installation.h"
+#include "common/quilra_releases.h"
 #include "common/text_encoding.h"
 #include "wrapper/editor_library.h"
 #include "wrapper/export_callback.h"
@@ -20,9 +21,6 @@ namespace {
 
 CMinimalApp theApp;
 
-constexpr int kFirstQuilraYear = 2022;
-constexpr int kLastQuilraYear = 2029;
-
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR commandLine, int /*show*/)
@@ -34,7 +32,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR commandLin
     Program().instance = instance;
 
     const std::string arguments = WideToUtf8(commandLine != nullptr ? commandLine : L"");
-    const ConfigPaths configPaths = LoadConfigPaths(kFirstQuilraYear, kLastQuilraYear);
+    const ConfigPaths configPaths = LoadConfigPaths(kFirstQuilraRelease, kLastQuilraRelease);
 
     EditorLaunch launch;
     launch.language = "en-US";
