@@ -1,14 +1,9 @@
 #include "addin/custom_browse_ctrl.h"
 
-#include "common/ui/file_dialog.h"
-
-void CustomBrowseCtrl::OnBrowse()
+CustomBrowseCtrl::CustomBrowseCtrl()
 {
-    FileDialogRequest request;
-    request.owner = Edit();
-    request.filter = filter;
-    request.defaultExtension = L"stl";
-    if (const auto chosen = ShowOpenFileDialog(request)) {
-        SetText(*chosen);
-    }
+    filter = L"STL Files (*.stl)|*.stl||";
+    defaultExtension = L"stl";
+    // The open dialog proposes no name, whatever the field holds.
+    startsFromFieldText = false;
 }

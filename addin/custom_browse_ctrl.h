@@ -1,14 +1,9 @@
 #pragma once
 
-#include <string>
-
-#include "common/ui/browse_edit.h"
+#include "common/ui/file_browse_edit.h"
 
 // The picker's STL file field: its button chooses one existing STL file.
-class CustomBrowseCtrl : public BrowseEdit {
+class CustomBrowseCtrl : public FileBrowseEdit {
 public:
-    void OnBrowse() override;
-
-    bool fileMode = true;
-    std::wstring filter = L"STL Files (*.stl)|*.stl||";
+    CustomBrowseCtrl();
 };

@@ -1,14 +1,11 @@
 #include "common/ui/browse_edit.h"
 
-#include <algorithm>
-
 #include "common/ui/dialog.h"
 
 BrowseEdit::~BrowseEdit()
 {
     if (dialog_ != nullptr) {
-        auto& edits = dialog_->browseEdits_;
-        edits.erase(std::remove(edits.begin(), edits.end(), this), edits.end());
+        dialog_->RemoveCommandHandler(this);
     }
 }
 
@@ -33,7 +30,7 @@ void BrowseEdit::Attach(Dialog& dialog, int id)
                                 nullptr);
     ::SetWindowPos(button_, edit_, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ::SendMessageW(button_, WM_SETFONT, ::SendMessageW(edit_, WM_GETFONT, 0, 0), FALSE);
-    dialog.browseEdits_.push_back(this);
+    dialog.AddCommandHandler(this, button_, BN_CLICKED, [this] { OnBrowse(); });
 }
 
 std::wstring BrowseEdit::Text() const

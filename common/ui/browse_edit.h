@@ -11,7 +11,8 @@ class Dialog;
 inline constexpr int kBrowseButtonIdOffset = 0x100;
 
 // An edit control of a dialog template with a small browse button at its right
-// end. Derived classes decide what the button does.
+// end. Derived classes decide what the button does; the field registers the
+// button's clicks with its dialog, which knows nothing of browse fields.
 class BrowseEdit {
 public:
     BrowseEdit() = default;
@@ -24,7 +25,6 @@ public:
 
     [[nodiscard]] HWND Edit() const noexcept { return edit_; }
     [[nodiscard]] HWND Button() const noexcept { return button_; }
-    [[nodiscard]] bool OwnsButton(HWND control) const noexcept { return control != nullptr && control == button_; }
 
     std::wstring Text() const;
     void SetText(const std::wstring& text) const;

@@ -1,8 +1,8 @@
 #include "common/ui/dialog.h"
 
 #include <algorithm>
+#include <utility>
 
-#include "common/ui/browse_edit.h"
 #include "common/ui/resource_module.h"
 
 Dialog::Dialog(int templateId, HINSTANCE resources) : templateId_(templateId), resources_(resources) {}
@@ -112,11 +112,28 @@ INT_PTR CALLBACK Dialog::DialogProc(HWND window, UINT message, WPARAM wParam, LP
     return self->HandleMessage(message, wParam, lParam);
 }
 
+void Dialog::AddCommandHandler(const void* owner, HWND control, int code, std::function<void()> handler)
+{
+    RemoveCommandHandler(owner);
+    commandHandlers_.push_back({owner, control, code, std::move(handler)});
+}
+
+void Dialog::RemoveCommandHandler(const void* owner)
+{
+    std::erase_if(commandHandlers_, [owner](const CommandHandler& entry) { return entry.owner == owner; });
+}
+
 bool Dialog::RouteCommand(int id, int code, HWND control)
 {
-    for (BrowseEdit* edit : browseEdits_) {
-        if (edit->OwnsButton(control) && code == BN_CLICKED) {
-            edit->OnBrowse();
+    if (control != nullptr) {
+        const auto registered = std::find_if(commandHandlers_.begin(), commandHandlers_.end(),
+                                             [&](const CommandHandler& entry) {
+                                                 return entry.control == control && entry.code == code;
+                                             });
+        if (registered != commandHandlers_.end()) {
+            // A copy: the handler may run a modal loop in which registrations change.
+            const std::function<void()> handler = registered->handler;
+            handler();
             return true;
         }
     }

@@ -2,10 +2,9 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
-
-class BrowseEdit;
 
 // The whole text of a window or control.
 std::wstring TextOfWindow(HWND window);
@@ -41,6 +40,14 @@ public:
     // Ends a modal dialog with the code; hides a modeless one.
     void EndDialog(INT_PTR result);
 
+    // Hands the command `code` (BN_CLICKED, EN_CHANGE, ...) of the control
+    // `control` to `handler` before the dialog's own handlers see it, so that a
+    // control class can bring its own behaviour without the dialog knowing it.
+    // `owner` names the registration: registering again under the same owner
+    // replaces its handler, and the owner removes it before it goes.
+    void AddCommandHandler(const void* owner, HWND control, int code, std::function<void()> handler);
+    void RemoveCommandHandler(const void* owner);
+
 protected:
     virtual bool OnInitDialog() { return true; }
     virtual void OnOK() { EndDialog(IDOK); }
@@ -58,7 +65,13 @@ protected:
     }
 
 private:
-    friend class BrowseEdit;
+    struct CommandHandler {
+        const void* owner;
+        HWND control;
+        int code;
+        std::function<void()> handler;
+    };
+
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     bool RouteCommand(int id, int code, HWND control);
@@ -68,5 +81,5 @@ private:
     HINSTANCE resources_;
     HWND window_ = nullptr;
     bool modal_ = false;
-    std::vector<BrowseEdit*> browseEdits_;
+    std::vector<CommandHandler> commandHandlers_;
 };

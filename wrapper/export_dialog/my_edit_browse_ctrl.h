@@ -1,18 +1,11 @@
 #pragma once
 
-#include <string>
-
-#include "common/ui/browse_edit.h"
+#include "common/ui/file_browse_edit.h"
 
 // A file field of the export dialog: its button opens a save dialog (asking
 // before it overwrites) or an open dialog, proposing the field's text or the
-// default file name.
-class CMyEditBrowseCtrl : public BrowseEdit {
+// default file name. A bundle file field unless the dialog sets it otherwise.
+class CMyEditBrowseCtrl : public FileBrowseEdit {
 public:
-    void OnBrowse() override;
-
-    std::wstring defaultFileName;
-    std::wstring defaultExtension = L".TorlaSimBundle";
-    std::wstring filter = L"TorlaSimBundle Files (*.TorlaSimBundle)|*.TorlaSimBundle||";
-    bool saveMode = true;
+    CMyEditBrowseCtrl();
 };

@@ -3,12 +3,15 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "common/ui/browse_edit.h"
 #include "common/ui/dialog.h"
+#include "common/ui/file_browse_edit.h"
 #include "common/ui/file_dialog.h"
 #include "common/ui/resource_module.h"
 #include "tests/common/ui/test_dialog_ids.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/window_driver.h"
 
 namespace {
@@ -26,11 +29,12 @@ public:
 };
 
 // Runs a scripted action from inside its own message loop, once it is up.
-class ScriptedDialog : public Dialog {
+template <typename BrowseField>
+class ScriptedDialogWith : public Dialog {
 public:
-    ScriptedDialog() : Dialog(IDD_TEST_DIALOG) {}
-    std::function<void(ScriptedDialog&)> script;
-    CountingBrowse browse;
+    ScriptedDialogWith() : Dialog(IDD_TEST_DIALOG) {}
+    std::function<void(ScriptedDialogWith&)> script;
+    BrowseField browse;
     int oks = 0;
     bool cancelled = false;
     bool okEndsDialog = true;
@@ -63,6 +67,7 @@ protected:
         return false;
     }
 };
+using ScriptedDialog = ScriptedDialogWith<CountingBrowse>;
 
 TEST(DialogLayer, ModalDialogRoutesButtonsToItsHandlers)
 {
@@ -97,6 +102,99 @@ TEST(DialogLayer, BrowseEditKeepsItsTextAndButton)
     EXPECT_EQ(textAfterBrowse, L"C:\\chosen.stl");
     EXPECT_FALSE(buttonVisibleWhenHidden);
 }
+
+TEST(DialogLayer, CommandHandlersComeFirstAndGoWithTheirOwner)
+{
+    ScriptedDialog dialog;
+    dialog.okEndsDialog = false;
+    std::vector<std::string> calls;
+    const int owner = 0;
+    dialog.script = [&](ScriptedDialog& d) {
+        HWND okButton = d.Item(IDOK);
+        d.AddCommandHandler(&owner, okButton, BN_CLICKED, [&] { calls.push_back("first"); });
+        ::SendMessageW(okButton, BM_CLICK, 0, 0);
+        d.AddCommandHandler(&owner, okButton, BN_CLICKED, [&] { calls.push_back("second"); });  // replaces
+        ::SendMessageW(okButton, BM_CLICK, 0, 0);
+        d.RemoveCommandHandler(&owner);
+        ::SendMessageW(okButton, BM_CLICK, 0, 0);  // the dialog's own handler again
+        d.EndDialog(IDOK);
+    };
+    EXPECT_EQ(dialog.DoModal(nullptr), IDOK);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(dialog.oks, 1);
+}
+
+// The file fields of both deliverables: what the system dialog proposes, and
+// what the field holds after the user chose a file or cancelled.
+struct FileFieldCase {
+    const char* name;
+    bool saveMode;
+    bool startsFromFieldText;
+    std::wstring fieldText;
+    std::wstring defaultFileName;
+    std::wstring defaultExtension;
+    const wchar_t* dialogTitle;
+    std::wstring proposed;
+    const wchar_t* answer;  // typed into the dialog's name box relative to the scratch folder; null: Cancel
+    const wchar_t* fieldAfter;  // relative to the scratch folder when the user chose; else as written
+    friend void PrintTo(const FileFieldCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FileBrowseEditTest : public testing::TestWithParam<FileFieldCase> {};
+
+HWND FileNameBox(HWND fileDialog)
+{
+    HWND name = ::GetDlgItem(fileDialog, 0x47C);
+    return name != nullptr ? name : ::GetDlgItem(fileDialog, 0x480);
+}
+
+TEST_P(FileBrowseEditTest, ProposesANameAndTakesTheChosenPath)
+{
+    const FileFieldCase& c = GetParam();
+    ScratchFolder scratch;
+    scratch.WriteFile(L"Existing.stl", "solid\n");
+    ScriptedDialogWith<FileBrowseEdit> dialog;
+    dialog.browse.saveMode = c.saveMode;
+    dialog.browse.startsFromFieldText = c.startsFromFieldText;
+    dialog.browse.defaultFileName = c.defaultFileName;
+    dialog.browse.defaultExtension = c.defaultExtension;
+    dialog.browse.filter = L"Files (*.*)|*.*||";
+    std::wstring proposed = L"<no dialog>";
+    std::wstring fieldAfter;
+    dialog.script = [&](ScriptedDialogWith<FileBrowseEdit>& d) {
+        d.browse.SetText(c.fieldText);
+        // The system dialog runs inside the click; another thread answers it.
+        WhenWindowAppears answer(c.dialogTitle, [&](HWND fileDialog) {
+            proposed = WindowText(FileNameBox(fileDialog));
+            if (c.answer != nullptr) {
+                ::SetWindowTextW(FileNameBox(fileDialog), (scratch / c.answer).c_str());
+                PressButton(fileDialog, IDOK);
+            } else {
+                PressButton(fileDialog, IDCANCEL);
+            }
+        }, L"#32770");
+        ::SendMessageW(d.browse.Button(), BM_CLICK, 0, 0);
+        EXPECT_TRUE(answer.Done()) << "no dialog titled " << testing::PrintToString(std::wstring(c.dialogTitle));
+        fieldAfter = d.browse.Text();
+        d.EndDialog(IDOK);
+    };
+    EXPECT_EQ(dialog.DoModal(nullptr), IDOK);
+    EXPECT_EQ(proposed, c.proposed);
+    EXPECT_EQ(fieldAfter, c.answer != nullptr ? scratch / c.fieldAfter : std::wstring(c.fieldAfter));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DialogLayer, FileBrowseEditTest,
+    testing::Values(
+        // The export dialog's bundle field: a save dialog proposing the machine name.
+        FileFieldCase{"SaveProposesTheDefaultNameAndAddsTheExtension", true, true, L"", L"Mill", L".TorlaSimBundle",
+                      L"Save As", L"Mill", L"Chosen", L"Chosen.TorlaSimBundle"},
+        FileFieldCase{"SaveProposesTheFieldTextAndCancelKeepsIt", true, true, L"Typed", L"Mill", L".TorlaSimBundle",
+                      L"Save As", L"Typed", nullptr, L"Typed"},
+        // The picker's STL field: an open dialog that proposes nothing.
+        FileFieldCase{"OpenProposesNoNameAndTakesTheChosenFile", false, false, L"before", L"", L"stl", L"Open", L"",
+                      L"Existing.stl", L"Existing.stl"}),
+    [](const testing::TestParamInfo<FileFieldCase>& info) { return std::string(info.param.name); });
 
 TEST(DialogLayer, ModelessDialogHidesOnEndAndCloseCountsAsCancel)
 {
