@@ -3,6 +3,7 @@
 # Expects to be sourced from the repository root.
 
 RIGSMITH_ROOT="$(pwd)"
+source "$RIGSMITH_ROOT/scripts/lib/shell-helpers.sh"
 RIGSMITH_NATIVE="$RIGSMITH_ROOT/build/native"
 RIGSMITH_WINDOWS="$RIGSMITH_ROOT/build/windows"
 RIGSMITH_PREFIX="$RIGSMITH_WINDOWS/wineprefix"
@@ -25,16 +26,13 @@ configure_and_build_windows() {
   ensure_packages
   local deps
   deps="$("$RIGSMITH_ROOT/scripts/build-mingw-deps")"
-  if [[ ! -f "$RIGSMITH_WINDOWS/build.ninja" ]] || ! grep -qF "$deps" "$RIGSMITH_WINDOWS/CMakeCache.txt"; then
+  if [[ ! -f "$RIGSMITH_WINDOWS/build.ninja" ]] ||
+     [[ "$(cmake_cache_value "$RIGSMITH_WINDOWS" RIGSMITH_MINGW_DEPS)" != "$deps" ]]; then
     cmake -S "$RIGSMITH_ROOT" -B "$RIGSMITH_WINDOWS" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$RIGSMITH_ROOT/cmake/toolchain-mingw-w64-x86_64.cmake" \
       -DRIGSMITH_MINGW_DEPS="$deps" >/dev/null
   fi
   cmake --build "$RIGSMITH_WINDOWS"
-}
-
-wine_env() {
-  export WINEPREFIX="$RIGSMITH_PREFIX" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 }
 
 # A private X display, a prepared prefix and one persistent wineserver for the
@@ -47,14 +45,14 @@ start_wine_session() {
   RIGSMITH_XVFB_PID=$!
   export DISPLAY=":$display"
   for _ in $(seq 50); do [[ -e "/tmp/.X11-unix/X${display}" ]] && break; sleep 0.1; done
-  wine_env
+  wine_env "$RIGSMITH_PREFIX"
   wineserver -p
   # Wine's background services must not inherit CTest's pipes: start them here.
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 stop_wine_session() {
-  wine_env
+  wine_env "$RIGSMITH_PREFIX"
   wineserver -k 2>/dev/null || true
   if [[ -n "${RIGSMITH_XVFB_PID:-}" ]]; then
     kill "$RIGSMITH_XVFB_PID" 2>/dev/null || true

@@ -7,7 +7,7 @@
 set -euo pipefail
 wine_run=$1 prefix=$2 writer=$3 drawing=$4 level=$5 parts=$6 volume=$7 work=$8
 
-windows_path() { local path; path=$(realpath -m "$1"); echo "Z:${path//\//\\}"; }
+source "$(dirname "$0")/../../scripts/lib/shell-helpers.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # The value after "NAME :" in admesh's report (the first number after it).
 field() { sed -n "s/^$2[[:space:]]*:[[:space:]]*\([-0-9.]*\).*/\1/p" <<<"$1" | head -n1; }

@@ -15,7 +15,8 @@ step() { echo "== $*"; }
 
 rm -rf "$work"
 mkdir -p "$work"
-export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+source "$source_dir/scripts/lib/shell-helpers.sh"
+wine_env "$work/prefix"
 # Wine's own services must not outlive the test (they would hold CTest's pipes).
 trap 'wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1' EXIT
 "$source_dir/cmake/wine-prefix-init" "$WINEPREFIX" || { echo "cannot make the Wine prefix" >&2; exit 1; }
@@ -26,7 +27,7 @@ wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 drive_c="$WINEPREFIX/drive_c"
 install_key='HKLM\SOFTWARE\Torla\Torla Rigsmith for Mastercam'
 default_folder="$drive_c/Program Files/Torla AS/Torla Rigsmith for Mastercam"
-roaming="$(winepath -u "$(wine cmd /c 'echo %APPDATA%' </dev/null 2>/dev/null | tr -d '\r')")"
+roaming="$(wine_roaming_folder)"
 
 # wine_quiet LOG PROGRAM ARGS...: runs a Windows program with its output in LOG, returns its exit code.
 wine_quiet() {
@@ -34,7 +35,6 @@ wine_quiet() {
   wine "$@" </dev/null >"$log" 2>&1
 }
 msi() { wine_quiet "$work/msiexec.log" msiexec "$@"; }
-win() { winepath -w "$1" 2>/dev/null; }
 
 # The "Directory" value in the 64-bit view, or nothing.
 install_directory() {
@@ -81,7 +81,7 @@ expect_removed() {
 case "$case_name" in
 install-repair-remove)
   step "silent install"
-  msi /i "$(win "$package")" /qn || { fail "msiexec /i exited $?"; cat "$work/msiexec.log" >&2; }
+  msi /i "$(windows_path "$package")" /qn || { fail "msiexec /i exited $?"; cat "$work/msiexec.log" >&2; }
   folder="$default_folder"
   expected_directory='C:\Program Files\Torla AS\Torla Rigsmith for Mastercam\'
   [[ "$(install_directory)" == "$expected_directory" ]] || fail "Directory is '$(install_directory)', not '$expected_directory'"
@@ -123,11 +123,11 @@ install-repair-remove)
   machines="$roaming/Torla Pelora/Rigsmith"
   mkdir -p "$machines" "$roaming/Torla Pelora/MachineCfg" "$work/out"
   cp -r "$folder/Generic Machines/." "$machines/"
-  wine_quiet "$work/export.out" "$folder/rigsmith.exe" export "$(win "$machines/Generic 3-Axis Mill.mcfg")" \
-    --bundle "$(win "$work/out")\\Generic 3-Axis Mill.TorlaSimBundle" || { fail "rigsmith export exited $?"; cat "$work/export.out" >&2; }
-  wine_quiet "$work/inspect.out" "$folder/rigsmith.exe" inspect "$(win "$work/out/Generic 3-Axis Mill.TorlaSimBundle")" ||
+  wine_quiet "$work/export.out" "$folder/rigsmith.exe" export "$(windows_path "$machines/Generic 3-Axis Mill.mcfg")" \
+    --bundle "$(windows_path "$work/out")\\Generic 3-Axis Mill.TorlaSimBundle" || { fail "rigsmith export exited $?"; cat "$work/export.out" >&2; }
+  wine_quiet "$work/inspect.out" "$folder/rigsmith.exe" inspect "$(windows_path "$work/out/Generic 3-Axis Mill.TorlaSimBundle")" ||
     { fail "rigsmith inspect exited $? on the exported bundle"; cat "$work/inspect.out" >&2; }
-  wine_quiet "$work/install.out" "$folder/rigsmith.exe" install "$(win "$machines/Generic 2-Axis Lathe.mcfg")" ||
+  wine_quiet "$work/install.out" "$folder/rigsmith.exe" install "$(windows_path "$machines/Generic 2-Axis Lathe.mcfg")" ||
     { fail "rigsmith install exited $?"; cat "$work/install.out" >&2; }
   [[ -f "$roaming/Torla Pelora/MachineCfg/Generic 2-Axis Lathe/Generic 2-Axis Lathe.TorlaSim" ]] ||
     fail "the lathe is not in the simulator's machine folder"
@@ -136,13 +136,13 @@ install-repair-remove)
   step "running the package again repairs the installation"
   rm "$folder/rigsmith.exe" "$folder/Generic Machines/Generic 3-Axis Mill/vise.stl"
   wine reg delete "$install_key" /v Directory /f /reg:64 </dev/null >/dev/null 2>&1
-  msi /i "$(win "$package")" /qn || fail "msiexec /i of the installed package exited $?"
+  msi /i "$(windows_path "$package")" /qn || fail "msiexec /i of the installed package exited $?"
   expect_installed_release "$folder"
   [[ "$(install_directory)" == "$expected_directory" ]] || fail "after repair, Directory is '$(install_directory)'"
   [[ "$(installed_products)" == "Torla Rigsmith for Mastercam $version" ]] || fail "after repair: $(installed_products)"
 
   step "removal"
-  msi /x "$(win "$package")" /qn || fail "msiexec /x exited $?"
+  msi /x "$(windows_path "$package")" /qn || fail "msiexec /x exited $?"
   expect_removed "$folder"
   [[ ! -e "$(dirname "$folder")" ]] || fail "removal left $(dirname "$folder")"
   listing "$roaming/Torla Pelora" >"$work/user-data.after"
@@ -161,13 +161,13 @@ upgrade)
 
   step "the older version, installed into a folder of the user's choice"
   custom_folder="$drive_c/Tools/Rigsmith"
-  msi /i "$(win "$old_package")" /qn 'INSTALLDIR=C:\Tools\Rigsmith\' || fail "msiexec /i of 0.9.0 exited $?"
+  msi /i "$(windows_path "$old_package")" /qn 'INSTALLDIR=C:\Tools\Rigsmith\' || fail "msiexec /i of 0.9.0 exited $?"
   [[ -f "$custom_folder/Generic Machines/Retired Machine.mcfg" ]] || fail "0.9.0 is not in C:\\Tools\\Rigsmith"
   [[ "$(install_directory)" == 'C:\Tools\Rigsmith\' ]] || fail "Directory is '$(install_directory)' after INSTALLDIR"
   [[ "$(installed_products)" == "Torla Rigsmith for Mastercam 0.9.0" ]] || fail "registered: $(installed_products)"
 
   step "this version over it"
-  msi /i "$(win "$package")" /qn || { fail "the upgrade exited $?"; cat "$work/msiexec.log" >&2; }
+  msi /i "$(windows_path "$package")" /qn || { fail "the upgrade exited $?"; cat "$work/msiexec.log" >&2; }
   expect_installed_release "$custom_folder"
   [[ ! -e "$default_folder" ]] || fail "the upgrade installed into the default folder, not the one in use"
   [[ "$(install_directory)" == 'C:\Tools\Rigsmith\' ]] || fail "after the upgrade, Directory is '$(install_directory)'"
@@ -175,13 +175,13 @@ upgrade)
     fail "after the upgrade, registered: $(installed_products)"
 
   step "the older version is refused over this one"
-  msi /i "$(win "$old_package")" /qn && fail "0.9.0 installed over $version"
+  msi /i "$(windows_path "$old_package")" /qn && fail "0.9.0 installed over $version"
   expect_installed_release "$custom_folder"
   [[ "$(installed_products)" == "Torla Rigsmith for Mastercam $version" ]] ||
     fail "after the refused downgrade, registered: $(installed_products)"
 
   step "removal"
-  msi /x "$(win "$package")" /qn || fail "msiexec /x exited $?"
+  msi /x "$(windows_path "$package")" /qn || fail "msiexec /x exited $?"
   expect_removed "$custom_folder"
   ;;
 *)

@@ -14,14 +14,12 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts", "lib"))
+from wine_paths import windows_path  # noqa: E402
+
 ARGS = None
 GUID = "6f9619ff-8b86-d011-b42d-00c04fc964ff"
 NON_ASCII = "Maschinen J\u00f8rn \u65e5\u672c"
-
-
-def windows_path(path):
-    """Wine shows the build machine's files on drive Z:."""
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def rigsmith(*args, app_data=None):

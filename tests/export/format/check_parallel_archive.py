@@ -17,13 +17,16 @@ import tempfile
 import unittest
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts", "lib"))
+from wine_paths import windows_path  # noqa: E402
+
 ARGS = None
 
 
 def to_program_path(path):
-    """Wine shows the build machine's files on drive Z:."""
+    """The path as the sample writer sees it: its Windows form under Wine."""
     if ARGS.runner:
-        return "Z:" + os.path.abspath(path).replace("/", "\\")
+        return windows_path(path)
     return path
 
 
