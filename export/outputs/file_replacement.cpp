@@ -36,11 +36,11 @@ bool IsHeldByAnotherProgram(DWORD error)
 
 // Scanners and viewers hold a file for moments; a program that keeps it open
 // makes the move fail. The system's error code when it does.
-DWORD MoveWaitingForHolders(const std::wstring& from, const std::wstring& to)
+DWORD MoveWaitingForHolders(const std::wstring& from, const std::wstring& to, DWORD flags = 0)
 {
     constexpr std::array<DWORD, 6> kWaitsMs = {50, 100, 200, 400, 600, 650};
     for (size_t attempt = 0;; ++attempt) {
-        if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        if (::MoveFileExW(from.c_str(), to.c_str(), flags | MOVEFILE_WRITE_THROUGH)) {
             return ERROR_SUCCESS;
         }
         const DWORD error = ::GetLastError();
@@ -72,6 +72,12 @@ public:
             if (Status usable = CheckTarget(files_[i].target); !usable) {
                 return usable;
             }
+        }
+        if (files_.size() == 1) {
+            // One file needs nothing put back: it is replaced in one step, so
+            // that it is never missing, not even for a moment.
+            const DWORD error = MoveWaitingForHolders(files_[0].staged, files_[0].target, MOVEFILE_REPLACE_EXISTING);
+            return error == ERROR_SUCCESS ? Status() : Failure(0, error);
         }
         for (size_t i = 0; i < files_.size(); ++i) {
             if (const DWORD error = MoveTargetAside(i); error != ERROR_SUCCESS) {

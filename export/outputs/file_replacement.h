@@ -65,7 +65,8 @@ struct StagedFile {
 
 // Moves every staged file over its target as one set: first each existing
 // target is moved aside, then each staged file takes its target's name, and
-// only then is what was moved aside deleted. When any step fails, every step
+// only then is what was moved aside deleted (a single file simply replaces its
+// target in one step). When any step fails, every step
 // before it is undone in reverse order, so each target is as it was and each
 // staged file is back under its own name; the failure (kSystem) names the file
 // and gives the system's reason. A target held by another program is waited
