@@ -31,8 +31,14 @@ int RunInspect(const CommandLine& line)
             WriteToStandardOutput(std::wstring(static_cast<size_t>(depth) * 2, L' ') + Utf8ToWide(text) + L"\n");
         }, 1);
     if (result.problems > 0) {
-        ReportError(path + L": " + std::to_wstring(result.problems) +
-                    (result.problems == 1 ? L" problem" : L" problems") + L" found");
+        std::wstring summary = path + L": " + std::to_wstring(result.problems) +
+                               (result.problems == 1 ? L" problem" : L" problems") + L" found";
+        if (result.unchecked > 0) {
+            summary += L", among them " + std::to_wstring(result.unchecked) +
+                       (result.unchecked == 1 ? L" signed payload" : L" signed payloads") +
+                       L" nested too deep to be checked";
+        }
+        ReportError(summary);
         return kExitFailure;
     }
     WriteToStandardOutput(L"OK: well formed, " + std::to_wstring(result.signatures) +

@@ -1,24 +1,29 @@
-// rigsmith unpack: the entries of a signed file, written into a folder.
+// rigsmith unpack: the entries of a signed file, written into a folder, all
+// of them or none.
 //
-// Entries are written as they are decompressed, each into a file of its own in
-// a staging folder inside the target folder; only when the whole archive has
-// been read and found good (its checksum, its end, every name) are they moved
-// to their names. A file that turns out bad part-way, or that would exceed its
-// decompression allowance, therefore leaves the target folder as it was:
-// nothing of it is written and nothing already there is replaced.
+// The archive is read twice. The first reading checks all that can be known
+// before anything is written: the archive's form, checksum and end, the number
+// of entries, and every name (inside the folder, no two entries on one file, no
+// folder in the way). A file that fails there leaves no trace, not even a
+// folder. The second reading writes each entry into a file of its own in a
+// staging folder inside the target folder, checking every write; only when all
+// are written are they moved to their names, as one set: when one cannot be
+// (another program holds the file it replaces, say), the others are put back,
+// so the target folder is as it was. The second inflation costs as much as the
+// first and is bounded the same way; it spares making thousands of files for
+// an archive that turns out bad at its end.
 #include <windows.h>
 
 #include <cryptopp/rsa.h>
 
-#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/file_name_case.h"
 #include "common/text_encoding.h"
-#include "common/unique_handle.h"
 #include "console/command_support.h"
 #include "console/commands.h"
 #include "console/console_output.h"
@@ -30,18 +35,13 @@
 
 namespace {
 
+// The staging folder's name begins so; no entry may begin so.
+constexpr wchar_t kStagingPrefix[] = L".rigsmith-unpack-";
+
 bool SignatureVerifies(const SignedContainerView& container)
 {
     CryptoPP::RSAFunction publicKey;
     return LoadVerificationKey(publicKey) && VerifyContainerSignature(publicKey, container);
-}
-
-std::wstring UpperCase(std::wstring text)
-{
-    if (!text.empty()) {
-        ::CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
-    }
-    return text;
 }
 
 bool IsFolder(const std::wstring& path)
@@ -50,136 +50,12 @@ bool IsFolder(const std::wstring& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-class StagedUnpack final : public ArchiveEntryReceiver {
+// A receiver that keeps the first reason it refused an entry for, as the user reads it.
+class RefusingReceiver : public ArchiveEntryReceiver {
 public:
-    explicit StagedUnpack(std::wstring folder) : folder_(std::move(folder)) {}
-
-    ~StagedUnpack() override
-    {
-        file_.Reset();
-        for (const auto& [staged, target] : entries_) {
-            ::DeleteFileW(staged.c_str());
-        }
-        if (!staging_.empty()) {
-            ::RemoveDirectoryW(staging_.c_str());
-        }
-        if (createdFolder_) {
-            ::RemoveDirectoryW(folder_.c_str()); // only when nothing ended up in it
-        }
-    }
-
-    StagedUnpack(const StagedUnpack&) = delete;
-    StagedUnpack& operator=(const StagedUnpack&) = delete;
-
-    // Makes the target folder (when missing) and the staging folder inside it.
-    bool Prepare()
-    {
-        createdFolder_ = !IsFolder(folder_);
-        if (!CreateFolderTree(folder_)) {
-            createdFolder_ = false;
-            return Refuse(L"cannot create the folder " + folder_);
-        }
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            stagingName_ = L".rigsmith-unpack-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                           std::to_wstring(attempt);
-            const std::wstring staging = folder_ + L"\\" + stagingName_;
-            if (::CreateDirectoryW(staging.c_str(), nullptr)) {
-                staging_ = staging;
-                ::SetFileAttributesW(staging_.c_str(), FILE_ATTRIBUTE_HIDDEN);
-                return true;
-            }
-            if (::GetLastError() != ERROR_ALREADY_EXISTS) {
-                break;
-            }
-        }
-        return Refuse(L"cannot create a staging folder in " + folder_);
-    }
-
-    bool BeginEntry(const std::string& name, std::uint64_t, std::string& error) override
-    {
-        const std::optional<std::wstring> relative = EntryPathBelowFolder(name);
-        if (!relative) {
-            return Refuse(L"refusing to unpack: the entry \"" + Utf8ToWide(name) + L"\" would not stay inside " +
-                              folder_,
-                          error);
-        }
-        const std::wstring target = folder_ + L"\\" + *relative;
-        if (!ClaimPath(UpperCase(*relative))) {
-            return Refuse(L"refusing to unpack: two entries would both be written to " + target, error);
-        }
-        if (IsFolder(target)) {
-            return Refuse(L"refusing to unpack: a folder is in the way of " + target, error);
-        }
-        const std::wstring staged = staging_ + L"\\" + std::to_wstring(entries_.size());
-        file_.Reset(::CreateFileW(staged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr));
-        if (!file_) {
-            return Refuse(L"cannot write " + staged, error);
-        }
-        entries_.emplace_back(staged, target);
-        return true;
-    }
-
-    bool EntryBytes(std::span<const std::uint8_t> bytes, std::string& error) override
-    {
-        while (!bytes.empty()) {
-            const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
-            DWORD written = 0;
-            if (!::WriteFile(file_.Get(), bytes.data(), piece, &written, nullptr) || written == 0) {
-                return Refuse(L"cannot write " + entries_.back().first + L" (is the disk full?)", error);
-            }
-            bytes = bytes.subspan(written);
-        }
-        return true;
-    }
-
-    bool EndEntry(std::string& error) override
-    {
-        const bool flushed = ::FlushFileBuffers(file_.Get()) != 0;
-        file_.Reset();
-        return flushed || Refuse(L"cannot write " + entries_.back().first, error);
-    }
-
-    // Moves every staged entry to its name, in archive order.
-    bool Commit()
-    {
-        for (auto& [staged, target] : entries_) {
-            const std::wstring parent = target.substr(0, target.find_last_of(L'\\'));
-            if (!CreateFolderTree(parent) ||
-                !::MoveFileExW(staged.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-                return Refuse(L"cannot write " + target);
-            }
-            staged.clear();
-        }
-        createdFolder_ = false;
-        return true;
-    }
-
-    [[nodiscard]] std::size_t Count() const { return entries_.size(); }
     [[nodiscard]] const std::wstring& Refusal() const { return refusal_; }
 
-private:
-    // Names that differ only in letter case, or a file where another entry needs
-    // a folder, would overwrite each other here.
-    bool ClaimPath(const std::wstring& upper)
-    {
-        if (files_.contains(upper) || folders_.contains(upper)) {
-            return false;
-        }
-        for (size_t end = upper.find(L'\\'); end != std::wstring::npos; end = upper.find(L'\\', end + 1)) {
-            const std::wstring folder = upper.substr(0, end);
-            if (files_.contains(folder) || folder == UpperCase(stagingName_)) {
-                return false;
-            }
-            folders_.insert(folder);
-        }
-        if (upper == UpperCase(stagingName_)) {
-            return false;
-        }
-        files_.insert(upper);
-        return true;
-    }
-
+protected:
     bool Refuse(std::wstring reason)
     {
         if (refusal_.empty()) {
@@ -194,16 +70,231 @@ private:
         return Refuse(std::move(reason));
     }
 
-    const std::wstring folder_;
-    bool createdFolder_ = false;
-    std::wstring stagingName_;
-    std::wstring staging_;
-    UniqueHandle file_;
-    std::vector<std::pair<std::wstring, std::wstring>> entries_; // staged file, target
-    std::set<std::wstring> files_;
-    std::set<std::wstring> folders_;
+    bool Refuse(const Status& status, std::string& error) { return Refuse(status.WideReason(), error); }
+
+private:
     std::wstring refusal_;
 };
+
+// Where each entry goes, checked before anything is written.
+class UnpackPlan final : public RefusingReceiver {
+public:
+    explicit UnpackPlan(std::wstring folder) : folder_(std::move(folder)) {}
+
+    bool BeginEntry(const std::string& name, std::uint64_t, std::string& error) override
+    {
+        const std::optional<std::wstring> relative = EntryPathBelowFolder(name);
+        if (!relative) {
+            return Refuse(L"refusing to unpack: the entry \"" + Utf8ToWide(name) + L"\" would not stay inside " +
+                              folder_,
+                          error);
+        }
+        const std::wstring target = folder_ + L"\\" + *relative;
+        const std::wstring key = FileNameCaseKey(*relative);
+        if (key.starts_with(FileNameCaseKey(kStagingPrefix))) {
+            return Refuse(L"refusing to unpack: the entry \"" + Utf8ToWide(name) + L"\" has a name that unpack keeps "
+                              L"for its staging folder",
+                          error);
+        }
+        if (!ClaimPath(key)) {
+            return Refuse(L"refusing to unpack: two entries would both be written to " + target, error);
+        }
+        if (IsFolder(target)) {
+            return Refuse(L"refusing to unpack: a folder is in the way of " + target, error);
+        }
+        relatives_.push_back(*relative);
+        return true;
+    }
+
+    bool EntryBytes(std::span<const std::uint8_t>, std::string&) override { return true; }
+    bool EndEntry(std::string&) override { return true; }
+
+    [[nodiscard]] const std::wstring& Folder() const { return folder_; }
+    // Each entry's path below the folder, in archive order.
+    [[nodiscard]] const std::vector<std::wstring>& Relatives() const { return relatives_; }
+
+private:
+    // Names that differ only in letter case, or a file where another entry needs
+    // a folder, would overwrite each other here.
+    bool ClaimPath(const std::wstring& key)
+    {
+        if (files_.contains(key) || folders_.contains(key)) {
+            return false;
+        }
+        for (size_t end = key.find(L'\\'); end != std::wstring::npos; end = key.find(L'\\', end + 1)) {
+            const std::wstring folder = key.substr(0, end);
+            if (files_.contains(folder)) {
+                return false;
+            }
+            folders_.insert(folder);
+        }
+        files_.insert(key);
+        return true;
+    }
+
+    const std::wstring folder_;
+    std::vector<std::wstring> relatives_;
+    std::set<std::wstring> files_;   // keys (FileNameCaseKey) of the entries' paths
+    std::set<std::wstring> folders_; // keys of the folders above them
+};
+
+// The planned entries written into a staging folder, then moved into place together.
+class StagedUnpack final : public RefusingReceiver {
+public:
+    explicit StagedUnpack(const UnpackPlan& plan) : plan_(plan), folder_(plan.Folder()) {}
+
+    ~StagedUnpack() override
+    {
+        file_.reset();
+        staged_.clear(); // deletes what was not moved into place
+        if (!staging_.empty()) {
+            ::RemoveDirectoryW(staging_.c_str());
+        }
+        RemoveMadeFolders();
+        if (madeFolder_) {
+            ::RemoveDirectoryW(folder_.c_str()); // only when nothing ended up in it
+        }
+    }
+
+    StagedUnpack(const StagedUnpack&) = delete;
+    StagedUnpack& operator=(const StagedUnpack&) = delete;
+
+    // Makes the target folder (when missing) and the staging folder inside it.
+    bool Prepare()
+    {
+        madeFolder_ = !IsFolder(folder_);
+        if (Status made = CreateFolderTree(folder_); !made) {
+            madeFolder_ = false;
+            return Refuse(made.WideReason());
+        }
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::wstring staging = folder_ + L"\\" + kStagingPrefix +
+                                         std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(attempt);
+            if (::CreateDirectoryW(staging.c_str(), nullptr)) {
+                staging_ = staging;
+                ::SetFileAttributesW(staging_.c_str(), FILE_ATTRIBUTE_HIDDEN);
+                return true;
+            }
+            if (::GetLastError() != ERROR_ALREADY_EXISTS) {
+                break;
+            }
+        }
+        return Refuse(L"cannot create a staging folder in " + folder_);
+    }
+
+    bool BeginEntry(const std::string& name, std::uint64_t, std::string& error) override
+    {
+        const size_t index = staged_.size();
+        if (index >= plan_.Relatives().size()) {
+            return Refuse(L"the entry \"" + Utf8ToWide(name) + L"\" was not there when the file was first read",
+                          error);
+        }
+        Result<NewFile> file =
+            NewFile::Create(staging_ + L"\\" + std::to_wstring(index), TargetOf(index));
+        if (!file) {
+            return Refuse(file.Status(), error);
+        }
+        file_ = std::move(*file);
+        return true;
+    }
+
+    bool EntryBytes(std::span<const std::uint8_t> bytes, std::string& error) override
+    {
+        const Status written = file_->Write(bytes);
+        return written || Refuse(written, error);
+    }
+
+    bool EndEntry(std::string& error) override
+    {
+        if (Status closed = file_->Close(); !closed) {
+            return Refuse(closed, error);
+        }
+        staged_.push_back(std::move(*file_));
+        file_.reset();
+        return true;
+    }
+
+    // Moves every staged entry to its name, all of them or none.
+    bool Commit()
+    {
+        if (staged_.size() != plan_.Relatives().size()) {
+            return Refuse(L"the file held fewer entries than when it was first read");
+        }
+        if (!MakeEntryFolders()) {
+            return false;
+        }
+        std::vector<StagedFile> moves;
+        moves.reserve(staged_.size());
+        for (const NewFile& file : staged_) {
+            moves.push_back({file.Path(), file.Target()});
+        }
+        if (Status replaced = ReplaceFilesTogether(moves); !replaced) {
+            return Refuse(replaced.WideReason());
+        }
+        madeFolders_.clear();
+        madeFolder_ = false;
+        return true;
+    }
+
+    [[nodiscard]] std::size_t Count() const { return staged_.size(); }
+
+private:
+    [[nodiscard]] std::wstring TargetOf(size_t index) const { return folder_ + L"\\" + plan_.Relatives()[index]; }
+
+    // The folders below the target folder that the entries' names need, each
+    // made once, above ones first; what is made is noted, to be removed when
+    // the entries cannot be moved in.
+    bool MakeEntryFolders()
+    {
+        std::set<std::wstring> seen;
+        for (const std::wstring& relative : plan_.Relatives()) {
+            for (size_t end = relative.find(L'\\'); end != std::wstring::npos; end = relative.find(L'\\', end + 1)) {
+                const std::wstring folder = folder_ + L"\\" + relative.substr(0, end);
+                if (!seen.insert(FileNameCaseKey(relative.substr(0, end))).second || IsFolder(folder)) {
+                    continue;
+                }
+                if (!::CreateDirectoryW(folder.c_str(), nullptr)) {
+                    return Refuse(SystemFailure("create the folder", folder, ::GetLastError()).WideReason() +
+                                  L"; nothing unpacked");
+                }
+                madeFolders_.push_back(folder);
+            }
+        }
+        return true;
+    }
+
+    void RemoveMadeFolders()
+    {
+        for (auto folder = madeFolders_.rbegin(); folder != madeFolders_.rend(); ++folder) {
+            ::RemoveDirectoryW(folder->c_str());
+        }
+        madeFolders_.clear();
+    }
+
+    const UnpackPlan& plan_;
+    const std::wstring folder_;
+    bool madeFolder_ = false;
+    std::wstring staging_;
+    std::optional<NewFile> file_;
+    std::vector<NewFile> staged_; // written and closed, in archive order
+    std::vector<std::wstring> madeFolders_;
+};
+
+// Reads the archive through `receiver`; on failure, what the user is told.
+std::optional<std::wstring> ReadThrough(std::span<const std::uint8_t> archive, std::uint64_t fileLength,
+                                        RefusingReceiver& receiver, const std::wstring& path)
+{
+    DecompressionAllowance allowance = DecompressionAllowance::ForInput(fileLength);
+    FileSetArchiveStream stream(receiver, allowance);
+    if (stream.Put(archive) && stream.Finish()) {
+        return std::nullopt;
+    }
+    if (!receiver.Refusal().empty()) {
+        return receiver.Refusal();
+    }
+    return path + (stream.Refused() ? L" was refused: " : L" has a malformed archive: ") +
+           Utf8ToWide(stream.Error()) + L"; nothing unpacked";
+}
 
 } // namespace
 
@@ -229,16 +320,18 @@ int RunUnpack(const CommandLine& line)
                            L"(--unverified unpacks it anyway)");
         return kExitFailure;
     }
-    StagedUnpack unpack(folder);
+    UnpackPlan plan(folder);
+    if (const std::optional<std::wstring> failure = ReadThrough(container->data, bytes.size(), plan, path)) {
+        ReportError(*failure);
+        return kExitFailure;
+    }
+    StagedUnpack unpack(plan);
     if (!unpack.Prepare()) {
         ReportError(unpack.Refusal());
         return kExitFailure;
     }
-    DecompressionAllowance allowance = DecompressionAllowance::ForInput(bytes.size());
-    if (!ReadFileSetArchive(container->data, unpack, allowance, error)) {
-        ReportError(!unpack.Refusal().empty()
-                        ? unpack.Refusal()
-                        : path + L" has a malformed archive: " + Utf8ToWide(error) + L"; nothing unpacked");
+    if (const std::optional<std::wstring> failure = ReadThrough(container->data, bytes.size(), unpack, path)) {
+        ReportError(*failure);
         return kExitFailure;
     }
     if (!unpack.Commit()) {

@@ -20,10 +20,18 @@ inline constexpr std::uint64_t kMaxDecompressedLength = std::uint64_t{16} << 30;
 // The longest entry name read: a Windows path of 32,767 UTF-16 units is at
 // most three UTF-8 bytes each.
 inline constexpr std::uint64_t kMaxEntryNameLength = 32767 * 3;
+// The most entries read from one file, over all the archives in it, and the
+// most bytes their names may take together. A real machine has a few hundred
+// entries with names of some tens of bytes; a small file of millions of empty
+// entries would otherwise keep a reader busy for minutes and make as many files.
+inline constexpr std::uint64_t kMaxEntriesPerFile = 100'000;
+inline constexpr std::uint64_t kMaxEntryNameBytesPerFile = std::uint64_t{16} << 20; // 16 MiB
 
 // The most decompressed content a reader holds at once, waiting to be parsed.
 inline constexpr std::uint64_t kMaxPendingContent = std::uint64_t{5} << 20; // 5 MiB
 
+// What reading one received file may cost: the bytes its archives decompress
+// to, and the number of their entries and the length of their names.
 class DecompressionAllowance {
 public:
     explicit DecompressionAllowance(std::uint64_t limit) : limit_(limit) {}
@@ -33,16 +41,24 @@ public:
 
     // Counts `bytes` more; false (and nothing counted) when that exceeds the limit.
     bool Take(std::uint64_t bytes);
+    // Counts one more entry with a name of `nameLength` bytes; false (and
+    // nothing counted) when that exceeds kMaxEntriesPerFile or kMaxEntryNameBytesPerFile.
+    bool TakeEntry(std::uint64_t nameLength);
 
     [[nodiscard]] std::uint64_t Limit() const { return limit_; }
     [[nodiscard]] std::uint64_t Used() const { return used_; }
+    [[nodiscard]] std::uint64_t Entries() const { return entries_; }
 
     // Says why reading stopped, with the limit and how it is made.
     [[nodiscard]] std::string DescribeRefusal() const;
+    // Says why reading stopped at an entry, with the limits.
+    [[nodiscard]] std::string DescribeEntryRefusal() const;
 
 private:
     std::uint64_t limit_;
     std::uint64_t used_ = 0;
+    std::uint64_t entries_ = 0;
+    std::uint64_t nameBytes_ = 0;
 };
 
 // Hears an archive's entries as they are decompressed, one after the other.
@@ -77,14 +93,17 @@ public:
     bool Finish();
 
     [[nodiscard]] const std::string& Error() const;
+    // True when reading stopped because the allowance ran out (a likely
+    // bomb) rather than because the archive is malformed.
+    [[nodiscard]] bool Refused() const;
     [[nodiscard]] std::uint64_t ContentLength() const;
     [[nodiscard]] std::uint64_t EntryCount() const;
     // The most decompressed content held at once so far (at most kMaxPendingContent).
     [[nodiscard]] std::uint64_t PeakPendingContent() const;
 
 private:
-    class Parser;
-    std::unique_ptr<Parser> parser_;
+    class Reader;
+    std::unique_ptr<Reader> reader_;
 };
 
 // The whole archive through a stream; empty, with the reason in `error`, when it is bad.

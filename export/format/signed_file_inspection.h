@@ -8,12 +8,14 @@
 #include <string>
 
 // Signed payloads inside signed payloads are inspected this many containers
-// deep (the file, its payloads and theirs); deeper ones are listed only.
+// deep (the file, its payloads and theirs); deeper ones are listed only, and
+// each counts as a problem: what was not checked cannot pass as verified.
 inline constexpr int kMaxInspectionNesting = 3;
 
 struct InspectionResult {
-    int problems = 0;
-    int signatures = 0;
+    int problems = 0;   // every line marked as a problem, the unchecked payloads included
+    int signatures = 0; // signatures checked, verified or not
+    int unchecked = 0;  // signed payloads nested too deep to be opened
 };
 
 // One line of the inspection: its indentation depth, its text, and whether it
@@ -22,7 +24,7 @@ using InspectionLine = std::function<void(int depth, const std::string& text, bo
 
 // Checks a signed file down into its payloads: container layout, signature,
 // archive and entries, and the signed payloads among the entries (names ending
-// in ".TorlaSim" or ".TorlaSimCfg"). Nested payloads are read as they are
+// in ".TorlaSim" or ".TorlaSimCfg") down to kMaxInspectionNesting. Nested payloads are read as they are
 // decompressed, never held whole, so memory stays within a fixed amount beside
 // the file itself; all archives together may decompress to no more than the
 // file's DecompressionAllowance (or `decompressionLimit` bytes when that is

@@ -1,5 +1,8 @@
 #include "outputs/export_inputs.h"
 
+#include "common/text_encoding.h"
+#include "outputs/machine_bundle_assembly.h"
+
 Result<ExportInputs> ReadExportInputs(const std::wstring& documentPath, const std::wstring& postPath)
 {
     ExportInputs inputs;
@@ -14,5 +17,10 @@ Result<ExportInputs> ReadExportInputs(const std::wstring& documentPath, const st
         return post.Status();
     }
     inputs.post = std::move(*post);
+    if (inputs.post) {
+        if (Status name = CheckPostName(inputs.post->name, WideToUtf8(inputs.names.machineName)); !name) {
+            return name;
+        }
+    }
     return inputs;
 }

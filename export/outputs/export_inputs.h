@@ -14,6 +14,7 @@ struct ExportInputs {
     std::optional<PostFile> post;
 };
 
-// Fails when the document's file name gives no machine name (kInvalidMachine)
-// or a given post file cannot be read (as ReadPostFile).
+// Fails when the document's file name gives no machine name (kInvalidMachine),
+// a given post file cannot be read (as ReadPostFile) or has the name of one of
+// the machine's payloads (as CheckPostName).
 Result<ExportInputs> ReadExportInputs(const std::wstring& documentPath, const std::wstring& postPath);

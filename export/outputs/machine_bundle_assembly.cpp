@@ -5,6 +5,8 @@
 #include <exception>
 #include <utility>
 
+#include "common/file_name_case.h"
+#include "common/text_encoding.h"
 #include "format/archive_writer.h"
 #include "format/signed_container.h"
 #include "format/signing_key.h"
@@ -20,6 +22,18 @@ std::string ConfigurationEntryName(std::string_view machineName)
     return MachineEntryName(machineName) + "Cfg";
 }
 
+Status CheckPostName(std::string_view postName, std::string_view machineName)
+{
+    for (const std::string& payload : {MachineEntryName(machineName), ConfigurationEntryName(machineName)}) {
+        if (SameFileName(Utf8ToWide(postName), Utf8ToWide(payload))) {
+            return Status::Failure(FailureKind::kInvalidPost, "the post file " + std::string(postName) +
+                                                                  " has the name of one of the machine's payloads (" +
+                                                                  payload + "); rename it");
+        }
+    }
+    return {};
+}
+
 Result<Bytes> AssembleMachineBundle(PreparedMachine&& machine, std::string_view machineName,
                                           std::optional<PostFile> post, const ExportProgress& progress)
 {
@@ -32,11 +46,8 @@ Result<Bytes> AssembleMachineBundle(PreparedMachine&& machine, std::string_view 
         files[ConfigurationEntryName(machineName)] = std::move(machine.configurationPayload);
         machine = PreparedMachine();
         if (post) {
-            // A post named like a payload would take its place in the bundle.
-            if (files.contains(post->name)) {
-                return Status::Failure(FailureKind::kInvalidPost,
-                                             "the post file " + post->name +
-                                                 " has the name of one of the machine's payloads; rename it");
+            if (Status name = CheckPostName(post->name, machineName); !name) {
+                return name;
             }
             files[post->name] = std::move(post->bytes);
         }

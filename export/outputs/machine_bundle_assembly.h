@@ -15,6 +15,11 @@
 std::string MachineEntryName(std::string_view machineName);
 std::string ConfigurationEntryName(std::string_view machineName);
 
+// Fails (kInvalidPost) when the post file's name is that of one of the
+// machine's payloads as Windows compares names (ignoring case): installed
+// beside them, or unpacked from a bundle, it would take a payload's place.
+Status CheckPostName(std::string_view postName, std::string_view machineName);
+
 // The bytes of a bundle file: the signed archive of the machine payload, the
 // configuration payload and the post file, if any. Fails when the post's name
 // is one of the payloads' names (kInvalidPost), the key cannot be loaded or

@@ -4,25 +4,14 @@
 
 #include <exception>
 #include <optional>
+#include <vector>
 
 #include "common/app_data.h"
 #include "common/path_probe.h"
-#include "common/text_encoding.h"
 #include "machine/machine_paths.h"
 #include "outputs/export_inputs.h"
 #include "outputs/file_replacement.h"
 #include "outputs/machine_preparation.h"
-
-namespace {
-
-// Names that differ only in letter case are one file here.
-bool SameFileName(const std::wstring& a, const std::wstring& b)
-{
-    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
-}
-
-} // namespace
 
 std::wstring GetSimulatorMachineFolder()
 {
@@ -47,12 +36,6 @@ Status InstallMachine(const std::wstring& documentPath, const std::wstring& targ
         const std::optional<PostFile>& post = inputs->post;
         const std::wstring machineFile = names.machineName + L".TorlaSim";
         const std::wstring configurationFile = machineFile + L"Cfg";
-        const std::wstring postName = FileNameOfPath(postPath);
-        if (post && (SameFileName(postName, machineFile) || SameFileName(postName, configurationFile))) {
-            return Status::Failure(FailureKind::kInvalidPost,
-                                         "the post file " + WideToUtf8(postName) +
-                                             " has the name of a machine file; rename it");
-        }
         const Result<PreparedMachine> prepared = PrepareMachineExport(documentPath, orientation, guid, progress);
         if (!prepared) {
             return prepared.Status();
@@ -66,17 +49,22 @@ Status InstallMachine(const std::wstring& documentPath, const std::wstring& targ
         if (!ReportProgress(progress, ExportStep::kWriting, 0, 0)) {
             return CancelledExport();
         }
+        const bool folderExisted = IsExistingFolder(machineFolder);
         if (Status folder = CreateFolderTree(machineFolder); !folder) {
             return folder;
         }
-        if (Status written = WriteFileReplacing(machineFolder + machineFile, prepared->machinePayload); !written) {
-            return written;
+        // One set: a simulator that holds one of the files open must not be
+        // left with a new machine file beside an old configuration.
+        std::vector<FileContent> files = {{machineFolder + machineFile, prepared->machinePayload},
+                                          {machineFolder + configurationFile, prepared->configurationPayload}};
+        if (post) {
+            files.push_back({machineFolder + FileNameOfPath(postPath), post->bytes});
         }
-        if (Status written = WriteFileReplacing(machineFolder + configurationFile, prepared->configurationPayload);
-            !written) {
-            return written;
+        Status written = WriteFilesReplacing(files);
+        if (!written && !folderExisted) {
+            ::RemoveDirectoryW(machineFolder.c_str()); // only when nothing else went into it
         }
-        return post ? WriteFileReplacing(machineFolder + postName, post->bytes) : Status();
+        return written;
     } catch (const std::exception& e) {
         return Status::Failure(FailureKind::kUnexpected,
                                      std::string("the installation failed: ") + e.what());

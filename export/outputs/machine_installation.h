@@ -14,15 +14,16 @@ std::wstring GetSimulatorMachineFolder();
 // Installs the machine document at `documentPath` into `targetFolder` (the
 // simulator's machine folder): the folder named after the machine receives
 // <machine>.TorlaSim, <machine>.TorlaSimCfg and, when `postPath` is not
-// empty, a copy of the post file; other files there stay. Each file is
-// replaced only by a complete new one.
+// empty, a copy of the post file; other files there stay. The files are
+// replaced as one set, each only by a complete new one: when one of them cannot
+// be (the simulator holds it open, the disk is full), every one is as it was
+// before, and a machine folder that this installation made is removed again.
 //
 // orientation and guid: as for PrepareMachineExport.
 // Fails, with the reason, when the preparation fails, the machine name is
-// empty, a given post file cannot be read or is named like a payload file,
-// `progress` cancels, or a folder or file cannot be written. The post file is
-// read before anything is written; a failure to write it comes last, after
-// both payload files are in place.
+// empty, a given post file cannot be read or is named like a payload file
+// (ignoring case, as Windows does), `progress` cancels, or a folder or file
+// cannot be written; the reason then names the file and says why.
 Status InstallMachine(const std::wstring& documentPath, const std::wstring& targetFolder,
                             const std::wstring& orientation, const std::wstring& postPath, std::wstring* guid,
                             const ExportProgress& progress = {});

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks that rigsmith.exe inspect and unpack, under Wine, refuse files that
-decompress far beyond their size (payloads nested in payloads as well), with
-their memory bounded, and that unpack leaves the folder as it was when a file
-turns out bad after its first entries. The files are made here with Python's
+decompress far beyond their size (payloads nested in payloads as well) or hold
+millions of entries, with their memory bounded, and that unpack leaves the
+folder as it was when a file turns out bad after its first entries. The files are made here with Python's
 zlib; their signatures are not real (inspect reports that, unpack is run with
 --unverified)."""
 
@@ -50,6 +50,11 @@ def gzip_of_zeros(name, count):
     return b"".join(parts)
 
 
+def empty_entries(count):
+    """Records of `count` empty entries with names in ascending order."""
+    return b"".join(record(b"%07d" % i, b"") for i in range(count))
+
+
 def container(data):
     signature = b"\x01" * 768
     return struct.pack("<III", 0, len(signature), len(data)) + signature + data
@@ -93,6 +98,29 @@ class DecompressionBombs(unittest.TestCase):
         self.assertIn("decompression bomb", err)
         self.assertEqual(os.listdir(target), [])
         self.assertLess(peak_working_set(err), PEAK_MEMORY_BOUND, err)
+
+    def test_inspect_and_unpack_refuse_millions_of_empty_entries(self):
+        bomb = container(gzip_of(empty_entries(2000000)))
+        self.assertLess(len(bomb), 6 << 20)
+        path = self.write("entries.TorlaSimBundle", bomb)
+        code, out, err = rigsmith("inspect", windows_path(path), "--stats")
+        self.assertEqual(code, 1, err)
+        self.assertIn("archive refused: record 100001 at offset 1600000: the file holds more than 100000 entries", out)
+        self.assertLess(peak_working_set(err), PEAK_MEMORY_BOUND, err)
+
+        target = os.path.join(self.work, "entries-target")
+        os.makedirs(target)
+        code, out, err = rigsmith("unpack", windows_path(path), windows_path(target), "--unverified", "--stats")
+        self.assertEqual(code, 1, out + err)
+        self.assertIn("was refused: record 100001 at offset 1600000: the file holds more than 100000 entries", err)
+        self.assertIn("likely archive bomb; nothing unpacked", err)
+        self.assertEqual(os.listdir(target), [])
+        self.assertLess(peak_working_set(err), PEAK_MEMORY_BOUND, err)
+
+        fresh = os.path.join(self.work, "entries-fresh")
+        code, out, err = rigsmith("unpack", windows_path(path), windows_path(fresh), "--unverified")
+        self.assertEqual(code, 1, out + err)
+        self.assertFalse(os.path.exists(fresh))
 
     def test_unpack_leaves_the_folder_as_it_was_when_the_end_is_bad(self):
         archive = bytearray(gzip_of(record(b"a.txt", b"new a") + record(b"keep.txt", b"new keep") +

@@ -164,6 +164,69 @@ TEST(FileSetArchiveReader, RefusesADecompressionBombWithBoundedMemory)
     }
 }
 
+// Records of empty entries named "e000000", "e000001" and so on, in order.
+std::string EmptyRecords(std::uint64_t count, std::size_t nameLength = 7)
+{
+    std::string content;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::string name = std::to_string(i);
+        name = "e" + std::string(nameLength - 1 - name.size(), '0') + name;
+        content += RawRecord(static_cast<std::uint32_t>(9 + name.size()), static_cast<std::uint32_t>(name.size()),
+                             name + '\0');
+    }
+    return content;
+}
+
+// A small archive of very many entries is refused at the first entry beyond
+// the bound, before the receiver hears of it; so is one whose names together
+// are too long. Up to the bounds, everything is read.
+TEST(FileSetArchiveReader, BoundsTheEntriesAndTheirNames)
+{
+    const std::size_t longName = kMaxEntryNameLength;
+    const std::uint64_t longNamesAllowed = kMaxEntryNameBytesPerFile / longName;
+    const struct {
+        const char* label;
+        std::string content;
+        bool accepted;
+        std::uint64_t heard;
+    } cases[] = {
+        {"entries at the bound", EmptyRecords(kMaxEntriesPerFile), true, kMaxEntriesPerFile},
+        {"one entry beyond", EmptyRecords(kMaxEntriesPerFile + 1), false, kMaxEntriesPerFile},
+        {"long names at the bound", EmptyRecords(longNamesAllowed, longName), true, longNamesAllowed},
+        {"long names beyond", EmptyRecords(longNamesAllowed + 1, longName), false, longNamesAllowed},
+    };
+    for (const auto& c : cases) {
+        const Bytes archive = GzipOf(c.content);
+        CountingReceiver receiver;
+        DecompressionAllowance allowance = DecompressionAllowance::ForInput(archive.size());
+        FileSetArchiveStream stream(receiver, allowance);
+        const bool accepted = stream.Put(archive) && stream.Finish();
+        EXPECT_EQ(accepted, c.accepted) << c.label << ": " << stream.Error();
+        EXPECT_EQ(stream.EntryCount(), c.heard) << c.label;
+        EXPECT_EQ(stream.Refused(), !c.accepted) << c.label;
+        if (!c.accepted) {
+            EXPECT_NE(stream.Error().find("likely archive bomb"), std::string::npos) << c.label << ": " << stream.Error();
+        }
+    }
+    std::string error;
+    EXPECT_FALSE(ExtractFileSetArchive(GzipOf(EmptyRecords(kMaxEntriesPerFile + 1)), error));
+    EXPECT_NE(error.find("more than 100000 entries"), std::string::npos) << error;
+}
+
+// Nested payloads draw on the same allowance: a count of entries over all the
+// archives of one file.
+TEST(DecompressionAllowance, CountsEntriesOverEveryArchiveOfTheFile)
+{
+    DecompressionAllowance allowance(std::uint64_t{1} << 30);
+    const Bytes half = GzipOf(EmptyRecords(kMaxEntriesPerFile / 2 + 1));
+    CountingReceiver first;
+    std::string error;
+    EXPECT_TRUE(ReadFileSetArchive(half, first, allowance, error)) << error;
+    CountingReceiver second;
+    EXPECT_FALSE(ReadFileSetArchive(half, second, allowance, error));
+    EXPECT_EQ(allowance.Entries(), kMaxEntriesPerFile);
+}
+
 Bytes Good() { return GzipOf(RawRecord(12, 2, std::string("ab\0x", 4))); }
 
 Bytes Changed(Bytes bytes, std::size_t offsetFromEnd, std::uint8_t mask)

@@ -70,17 +70,35 @@ TEST_F(SignedFileInspectionTest, FindsAFlippedByteInsideAPayload)
     EXPECT_NE(lines.find("    ! signature: DOES NOT VERIFY"), std::string::npos) << lines;
 }
 
-// Payloads wrapped in payloads: only the first few levels are opened.
-TEST_F(SignedFileInspectionTest, NestingIsBounded)
+// Payloads wrapped in payloads, the innermost with a wrong signature: only the
+// first few levels are opened, and what lies deeper is not passed as checked.
+TEST_F(SignedFileInspectionTest, PayloadsNestedTooDeepAreNotCheckedAndCountAsProblems)
 {
-    Bytes file = SignedSet({{"config.json", ToBytes("{}")}});
-    for (int level = 0; level < 6; ++level) {
-        file = SignedSet({{"x.TorlaSim", file}});
+    const struct {
+        int wrappings;
+        int signatures;
+        int problems;
+        int unchecked;
+        const char* expected;
+    } cases[] = {
+        {1, 2, 1, 0, "    ! signature: DOES NOT VERIFY"},
+        {kMaxInspectionNesting - 1, kMaxInspectionNesting, 1, 0, "! signature: DOES NOT VERIFY"},
+        {kMaxInspectionNesting, kMaxInspectionNesting, 1, 1, "! NOT CHECKED: a signed payload nested more than 3"},
+        {6, kMaxInspectionNesting, 1, 1, "! NOT CHECKED: a signed payload nested more than 3"},
+    };
+    for (const auto& c : cases) {
+        Bytes file = SignedSet({{"config.json", ToBytes("{}")}});
+        file[20] ^= 1; // inside the innermost signature
+        for (int level = 0; level < c.wrappings; ++level) {
+            file = SignedSet({{"x.TorlaSim", file}});
+        }
+        InspectionResult result;
+        const std::string lines = Inspect(file, result);
+        EXPECT_EQ(result.signatures, c.signatures) << c.wrappings << "\n" << lines;
+        EXPECT_EQ(result.problems, c.problems) << c.wrappings << "\n" << lines;
+        EXPECT_EQ(result.unchecked, c.unchecked) << c.wrappings << "\n" << lines;
+        EXPECT_NE(lines.find(c.expected), std::string::npos) << c.wrappings << "\n" << lines;
     }
-    InspectionResult result;
-    const std::string lines = Inspect(file, result);
-    EXPECT_EQ(result.problems, 0) << lines;
-    EXPECT_EQ(result.signatures, kMaxInspectionNesting) << lines;
 }
 
 // A few kilobytes of payloads nested in payloads, the innermost decompressing

@@ -55,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool good = stream.Put(archive) && stream.Finish();
     FUZZ_EXPECT(stream.PeakPendingContent() <= kMaxPendingContent);
     FUZZ_EXPECT(good || !stream.Error().empty());
+    FUZZ_EXPECT(!good || !stream.Refused());
+    FUZZ_EXPECT(stream.EntryCount() <= kMaxEntriesPerFile && allowance.Entries() <= kMaxEntriesPerFile);
 
     // Pieces whose sizes come from the input itself.
     Recorder pieces;

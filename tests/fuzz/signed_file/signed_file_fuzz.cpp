@@ -28,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     int lines = 0;
+    int problemLines = 0;
+    int uncheckedLines = 0;
     bool sawContainerProblem = false;
     // A small allowance keeps each run short; the refusal is the same code at any limit.
     const InspectionResult result = InspectSignedFile(
@@ -35,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         [&](int depth, const std::string& text, bool problem) {
             ++lines;
             FUZZ_EXPECT(depth >= 0 && depth <= 2 * kMaxInspectionNesting);
+            problemLines += problem ? 1 : 0;
+            uncheckedLines += problem && text.starts_with("NOT CHECKED") ? 1 : 0;
             if (problem && depth == 0 && text.starts_with("malformed signed container")) {
                 sawContainerProblem = true;
             }
@@ -42,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         0, kFuzzDecompressionLimit);
     FUZZ_EXPECT(lines > 0);
     FUZZ_EXPECT(result.signatures <= lines);
+    // What was not checked is said, and counted among the problems.
+    FUZZ_EXPECT(result.problems == problemLines);
+    FUZZ_EXPECT(result.unchecked == uncheckedLines && result.unchecked <= result.problems);
     // The inspection refuses the outer container exactly when the parser does.
     FUZZ_EXPECT(sawContainerProblem == !container.has_value());
     return 0;
