@@ -67,6 +67,7 @@ ComponentIndex::ComponentIndex(Json::Value& definition, int definitionLevel)
 void ComponentIndex::Rebuild()
 {
     components_.clear();
+    ++walks_;
     WalkPreOrder(definition_, [&](Json::Value& node, int level) {
         ++walkedNodes_;
         std::string guid = ComponentGuidOf(node);

@@ -47,6 +47,8 @@ public:
 
     // Nodes visited so far to build and rebuild the index.
     std::size_t WalkedNodes() const { return walkedNodes_; }
+    // Walks of the whole definition made so far to build and rebuild the index.
+    std::size_t Walks() const { return walks_; }
 
 private:
     void Rebuild();
@@ -56,4 +58,5 @@ private:
     std::unordered_map<std::string, std::vector<Component>> components_;
     bool stale_ = true;
     std::size_t walkedNodes_ = 0;
+    std::size_t walks_ = 0;
 };

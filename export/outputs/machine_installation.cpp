@@ -36,7 +36,7 @@ std::wstring GetSimulatorMachineFolder()
 
 Status InstallMachine(const std::wstring& documentPath, const std::wstring& targetFolder,
                             const std::wstring& orientation, const std::wstring& postPath, std::wstring* guid,
-                            const ExportProgress& progress)
+                            const ExportProgress& progress, CheckedGeometry* checked)
 {
     try {
         const Result<ExportInputs> inputs = ReadExportInputs(documentPath, postPath);
@@ -53,7 +53,7 @@ Status InstallMachine(const std::wstring& documentPath, const std::wstring& targ
                                          "the post file " + WideToUtf8(postName) +
                                              " has the name of a machine file; rename it");
         }
-        const Result<PreparedMachine> prepared = PrepareMachineExport(documentPath, orientation, guid, progress);
+        const Result<PreparedMachine> prepared = PrepareMachineExport(documentPath, orientation, guid, progress, checked);
         if (!prepared) {
             return prepared.Status();
         }

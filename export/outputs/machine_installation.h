@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/status.h"
+#include "machine/checked_geometry.h"
 #include "outputs/export_progress.h"
 
 // The simulator's machine folder of the current user, "%APPDATA%\Torla
@@ -17,7 +18,7 @@ std::wstring GetSimulatorMachineFolder();
 // empty, a copy of the post file; other files there stay. Each file is
 // replaced only by a complete new one.
 //
-// orientation and guid: as for PrepareMachineExport.
+// orientation, guid and checked: as for PrepareMachineExport.
 // Fails, with the reason, when the preparation fails, the machine name is
 // empty, a given post file cannot be read or is named like a payload file,
 // `progress` cancels, or a folder or file cannot be written. The post file is
@@ -25,4 +26,4 @@ std::wstring GetSimulatorMachineFolder();
 // both payload files are in place.
 Status InstallMachine(const std::wstring& documentPath, const std::wstring& targetFolder,
                             const std::wstring& orientation, const std::wstring& postPath, std::wstring* guid,
-                            const ExportProgress& progress = {});
+                            const ExportProgress& progress = {}, CheckedGeometry* checked = nullptr);

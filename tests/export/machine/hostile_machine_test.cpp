@@ -130,9 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PathCase{"PlainName", "base.stl", true}, PathCase{"Subfolder", "parts\\base.stl", true},
                     PathCase{"ForwardSlash", "parts/base.stl", true},
                     PathCase{"NonAscii", "J\xC3\xB8rn.stl", true},
-                    // The receiver unpacks entries by the same rule, which has
-                    // no "." either: the file would be stored and then refused.
-                    PathCase{"CurrentFolder", "./base.stl", false}, PathCase{"ParentFolder", "..\\base.stl", false},
+                    // "." names the folder it is in: the entry leaves it out.
+                    PathCase{"CurrentFolder", "./base.stl", true}, PathCase{"ParentFolder", "..\\base.stl", false},
                     PathCase{"ParentInside", "parts\\..\\..\\base.stl", false},
                     PathCase{"Absolute", "C:\\base.stl", false}, PathCase{"DriveRelative", "C:base.stl", false},
                     PathCase{"Rooted", "\\base.stl", false}, PathCase{"Unc", "\\\\host\\share\\base.stl", false},
