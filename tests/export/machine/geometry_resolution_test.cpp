@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/text_encoding.h"
+#include "machine/geometry_reading.h"
 #include "machine/geometry_resolution.h"
 #include "machine/machine_paths.h"
 #include "tests/export/export_test_support.h"
@@ -120,6 +122,36 @@ TEST_F(GeometryResolutionTest, FilesBeyondTheBoundAreCountedNotLookedUp)
     const GeometryResolution resolution = Resolve(paths);
     EXPECT_EQ(resolution.files.size(), kMostGeometryFiles);
     EXPECT_EQ(resolution.filesBeyondBound, 5u);
+}
+
+// Past what the check keeps, the export reads the file itself, and still
+// refuses one that is not what the check read.
+TEST_F(GeometryResolutionTest, BeyondWhatTheCheckKeepsTheExportReadsAndCompares)
+{
+    folder_.Write("m/Mill/a.stl", "solid a");
+    const GeometryFile checkedFile = Resolve({"a.stl"}).files.at(0);
+    CheckedGeometry checked(0);
+    const GeometryContent content = CheckGeometryContent(checkedFile, &checked);
+    EXPECT_TRUE(content.read.Ok());
+    EXPECT_EQ(content.notAnStl, std::optional<std::string>("it begins with \"solid\" but is not a readable ASCII STL "
+                                                           "(line 1: the file ends before \"endsolid\")"));
+    EXPECT_EQ(checked.BytesKept(), 0u);
+
+    const Result<Bytes> unchanged = ReadGeometryForExport(Resolve({"a.stl"}).files.at(0), &checked);
+    ASSERT_TRUE(unchanged) << unchanged.Reason();
+    EXPECT_EQ(ToText(*unchanged), "solid a");
+
+    folder_.Write("m/Mill/a.stl", "solid a, changed");
+    // Changed before the export looked it up, or between its look-up and its read.
+    for (const GeometryFile& file : {Resolve({"a.stl"}).files.at(0), checkedFile}) {
+        const Result<Bytes> changed = ReadGeometryForExport(file, &checked);
+        EXPECT_NE(changed.Reason().find("changed after the machine was checked"), std::string::npos)
+            << changed.Reason();
+    }
+    // Without a check, the file is simply read.
+    const Result<Bytes> unchecked = ReadGeometryForExport(Resolve({"a.stl"}).files.at(0), nullptr);
+    ASSERT_TRUE(unchecked) << unchecked.Reason();
+    EXPECT_EQ(ToText(*unchecked), "solid a, changed");
 }
 
 #ifndef _WIN32

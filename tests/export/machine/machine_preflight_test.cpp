@@ -9,6 +9,7 @@
 
 #include "machine/machine_preflight.h"
 #include "machine/stl_file_check.h"
+#include "outputs/machine_preparation.h"
 #include "tests/export/export_test_support.h"
 #include "tests/export/sample_machine.h"
 
@@ -195,6 +196,44 @@ INSTANTIATE_TEST_SUITE_P(
                        {"\"table.stl\" of component TABLE", "ends before \"endsolid\""},
                        {"nothing.pst", "cannot be read"}},
                       "nothing.pst"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// "No problems found" means the export goes: the check applies the export's
+// own rules to the document, and says what the export would say.
+struct DocumentRuleCase {
+    const char* label;
+    std::string document;
+    bool exports;
+    friend void PrintTo(const DocumentRuleCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class CheckAndExportTest : public testing::TestWithParam<DocumentRuleCase> {};
+
+TEST_P(CheckAndExportTest, TheCheckPassesExactlyWhatTheExportTakes)
+{
+    PortableScratchFolder folder;
+    folder.Write("Mill.mcfg", GetParam().document);
+    folder.Write("Mill/config.json", R"({ "UserConfiguration": { "Models": [] } })");
+    const MachineCheck check = CheckMachine(folder.Path("Mill.mcfg"), L"");
+    std::wstring guid = kSampleGuid;
+    const Result<PreparedMachine> prepared = PrepareMachineExport(folder.Path("Mill.mcfg"), L"Don't change", &guid);
+    EXPECT_EQ(prepared.Ok(), GetParam().exports) << prepared.Reason();
+    EXPECT_EQ(check.problems.empty(), prepared.Ok()) << (check.problems.empty() ? "" : DescribeProblem(check.problems[0]));
+    if (!prepared.Ok() && !check.problems.empty()) {
+        EXPECT_EQ(check.problems.size(), 1u);
+        EXPECT_TRUE(check.problems[0].stopsExport);
+        EXPECT_EQ(check.problems[0].reason, prepared.Reason());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CheckAndExportTest,
+    testing::Values(
+        DocumentRuleCase{"Clean", R"({ "MachineDefinition": { "Header": { "GUID": "" } } } // a note)", true},
+        DocumentRuleCase{"HeaderNotAnObject", R"({ "MachineDefinition": { "Header": "Mill" } })", false},
+        DocumentRuleCase{"TextNotUtf8", "{ \"MachineDefinition\": { \"Name\": \"Bj\xF8rn\" } }", false},
+        DocumentRuleCase{"ZeroInMemberName", R"({ "MachineDefinition": { "Base": { "GUID\u0000": "B" } } })", false},
+        DocumentRuleCase{"TrailingSlashStarSlashComment", R"({ "MachineDefinition": { "Header": {} } } /*/)", false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Preflight, KeepsABoundedListAndCountsTheRest)
