@@ -41,18 +41,6 @@ Json::Value* FindComponentByGuid(Json::Value& value, std::string_view guid)
     return found;
 }
 
-void CollectGeometryPaths(const Json::Value& value, std::vector<std::string>& paths)
-{
-    WalkPreOrder(value, [&](const Json::Value& node, int) {
-        if (const Json::Value* path = FindMember(node, "Path")) {
-            if (std::optional<std::string> text = JsonText(*path)) {
-                paths.push_back(std::move(*text));
-            }
-        }
-        return true;
-    });
-}
-
 namespace {
 
 constexpr std::size_t kSharedGuidScanLimit = 64;
