@@ -7,6 +7,7 @@ parsed here from the format's description. Runs rigsmith.exe under Wine."""
 import argparse
 import gzip
 import os
+import re
 import select
 import shutil
 import struct
@@ -398,16 +399,16 @@ class ConsoleTool(unittest.TestCase):
             code, out, err = rigsmith("check", windows_path(document))
             self.assertEqual(code, 1, out + err)
             self.assertEqual(len(out.strip().splitlines()), 1, out)
-            self.assertTrue(out.startswith('"parts\\base.stl" of component B: the file %s cannot be read (The process '
-                                           'cannot access the file because it is being used by another process'
-                                           % windows_path(geometry)), out)
+            # The system's words: Windows says the file is used by another process, Wine "Sharing violation."
+            self.assertRegex(out, r'^"parts\\base\.stl" of component B: the file %s cannot be read \([A-Z].+\), '
+                                  r'so the export would fail$' % re.escape(windows_path(geometry)))
             self.assertNotIn("no such file", out)
 
             code, out, err = rigsmith("export", windows_path(document), "--bundle", windows_path(bundle))
             self.assertEqual(code, 1, err)
-            self.assertTrue(err.strip().splitlines()[-1].startswith(
-                'rigsmith: cannot export %s: cannot read the geometry file "%s": The process cannot access the file'
-                % (windows_path(document), windows_path(geometry))), err)
+            self.assertRegex(err.strip().splitlines()[-1],
+                             r'^rigsmith: cannot export %s: cannot read the geometry file "%s": [A-Z]'
+                             % (re.escape(windows_path(document)), re.escape(windows_path(geometry))))
             self.assertFalse(os.path.exists(os.path.join(folder, "out")))
         code, out, err = rigsmith("export", windows_path(document), "--bundle", windows_path(bundle))
         self.assertEqual(code, 0, err)

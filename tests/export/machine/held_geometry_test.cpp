@@ -5,8 +5,11 @@
 // or only became so before the export.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <string>
 
+#include "common/system_error_text.h"
 #include "machine/machine_preflight.h"
 #include "outputs/machine_bundle.h"
 #include "outputs/machine_installation.h"
@@ -16,8 +19,8 @@
 
 namespace {
 
-// Windows' words for a file another program holds without sharing.
-constexpr char kHeldReason[] = "The process cannot access the file because it is being used by another process";
+// The system's words for a file another program holds without sharing.
+const std::string kHeldReason = SystemErrorText(ERROR_SHARING_VIOLATION);
 
 class HeldGeometryTest : public testing::Test {
 protected:
@@ -48,7 +51,7 @@ TEST_F(HeldGeometryTest, TheCheckSaysTheFileCannotBeReadAndTheExportStops)
     ASSERT_EQ(check.problems.size(), 1u) << DescribeProblem(check.problems.at(0));
     const MachineProblem& problem = check.problems[0];
     EXPECT_EQ(problem.subject, "\"parts\\base.stl\" of component BASE");
-    EXPECT_NE(problem.reason.find("cannot be read (" + std::string(kHeldReason)), std::string::npos) << problem.reason;
+    EXPECT_NE(problem.reason.find("cannot be read (" + kHeldReason), std::string::npos) << problem.reason;
     EXPECT_EQ(problem.reason.find("no such file"), std::string::npos) << problem.reason;
     EXPECT_TRUE(problem.stopsExport);
 

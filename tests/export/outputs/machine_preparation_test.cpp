@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
 #include <filesystem>
 
 #include "machine/json_document.h"
@@ -255,10 +256,14 @@ protected:
 
 TEST_F(CheckedExportTest, TheExportStoresTheBytesTheCheckRead)
 {
-    EXPECT_EQ(check_.geometry.BytesKept(), std::string_view(kChecked).size());
     // Other bytes of the same size with the time stamp put back: the file
-    // looks as checked, and only a second read would see the difference.
-    const auto stamp = std::filesystem::last_write_time(Geometry());
+    // looks as checked, and only a second read would see the difference. (A
+    // time in whole seconds survives every clock the file system library uses.)
+    const auto stamp = std::chrono::floor<std::chrono::seconds>(std::filesystem::last_write_time(Geometry())) -
+                       std::chrono::hours(1);
+    std::filesystem::last_write_time(Geometry(), stamp);
+    check_ = CheckMachine(DocumentPath(), L"", CheckUse::kBeforeExport);
+    EXPECT_EQ(check_.geometry.BytesKept(), std::string_view(kChecked).size());
     folder_.Write("Mill/base.stl", std::string(std::string_view(kChecked).size(), 'x'));
     std::filesystem::last_write_time(Geometry(), stamp);
     EXPECT_EQ(MachineEntries(ExportAfterCheck()).at("base.stl"), kChecked);
