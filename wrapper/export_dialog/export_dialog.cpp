@@ -294,6 +294,7 @@ void ExportDialog::AfterCheck()
         stage_ = Stage::kEditing;
         SetBusy(false);
         if (ShowMessage(ProblemsWarning(check_), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+            check_.geometry = CheckedGeometry(); // the geometry it read is of no more use
             return;
         }
     }
