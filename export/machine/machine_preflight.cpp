@@ -24,8 +24,9 @@ namespace {
 // export's.
 constexpr wchar_t kStandInGuid[] = L"00000000-0000-0000-0000-000000000000";
 
-// Whether a problem stops the export or only leaves something out of it.
-enum class Effect { kLeavesOut, kStopsExport };
+// Whether the export fails while a problem remains, or goes on (leaving out
+// what it cannot store, shipping a file the simulator may not load).
+enum class Effect { kExportGoesOn, kStopsExport };
 
 std::string Subject(const GeometryReference& reference)
 {
@@ -45,9 +46,10 @@ public:
     {
         CheckMachineName();
         std::optional<Json::Value> document = ReadDocument();
-        const std::optional<Json::Value> configuration = ReadConfiguration();
+        std::optional<Json::Value> configuration = ReadConfiguration();
         if (document) {
             CheckMerge(*document, configuration);
+            configuration.reset();
             const DefinitionContents contents = ListDefinitionContents((*document)["MachineDefinition"]);
             CheckDefinitionText(*document);
             document.reset();
@@ -158,7 +160,7 @@ private:
                 Problem("GUID " + guid,
                         std::to_string(count) +
                             " components have this GUID; only the first receives geometry from the user configuration",
-                        Effect::kLeavesOut);
+                        Effect::kExportGoesOn);
             }
         }
     }
@@ -183,12 +185,12 @@ private:
         case GeometryPlace::kOutsideMachine:
             Problem(subject, "the path leads outside the machine's folders (or names no plain file), so the export "
                              "never reads it and leaves it out",
-                    Effect::kLeavesOut);
+                    Effect::kExportGoesOn);
             return;
         case GeometryPlace::kMissing:
             Problem(subject, "no such file in the machine folder " + WideToUtf8(names_.machineFolder) +
                                  " nor beside the document; the export leaves it out",
-                    Effect::kLeavesOut);
+                    Effect::kExportGoesOn);
             return;
         case GeometryPlace::kUnreadable:
             Problem(subject, CannotReadReason(file.path, file.why), Effect::kStopsExport);
@@ -212,7 +214,7 @@ private:
             Problem(subject, CannotReadReason(file.path, content.read.Why()), Effect::kStopsExport);
         } else if (content.notAnStl) {
             Problem(subject, "the file " + WideToUtf8(file.path) + " is not a valid STL: " + *content.notAnStl,
-                    Effect::kLeavesOut);
+                    Effect::kExportGoesOn);
         }
     }
 
