@@ -49,8 +49,8 @@ bool CheckCommandLine(const CommandLine& line, size_t count, std::initializer_li
 
 bool ReadInputFile(const std::wstring& path, Bytes& bytes)
 {
-    const int read = ReadWholeFile(path, bytes);
-    if (read != kWholeFileRead) {
+    const FileReadResult read = ReadWholeFile(path, bytes);
+    if (!read.Ok()) {
         ReportError(Utf8ToWide(DescribeReadFailure(read, path)));
         return false;
     }

@@ -92,10 +92,12 @@ bool RunWithProgress(const CommandLine& line, const std::wstring& subject, const
 }
 
 // The check before an export: its problems as warnings on standard error.
-// False when --strict forbids going on.
-bool CheckBeforeExport(const CommandLine& line, const ExportSettings& settings, const std::wstring& verb)
+// Empty when --strict forbids going on; otherwise the check, whose reading of
+// the geometry the export then takes rather than reading each file again.
+std::optional<MachineCheck> CheckBeforeExport(const CommandLine& line, const ExportSettings& settings,
+                                              const std::wstring& verb)
 {
-    const MachineCheck check = CheckMachine(settings.document, settings.post);
+    MachineCheck check = CheckMachine(settings.document, settings.post, CheckUse::kBeforeExport);
     for (const MachineProblem& problem : check.problems) {
         ReportError(L"warning: " + Utf8ToWide(DescribeProblem(problem)));
     }
@@ -107,9 +109,9 @@ bool CheckBeforeExport(const CommandLine& line, const ExportSettings& settings, 
         ReportError(L"not going to " + verb + L" " + settings.document + L": the check found " +
                     std::to_wstring(check.problemsFound) + (check.problemsFound == 1 ? L" problem" : L" problems") +
                     L" and --strict is given");
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return check;
 }
 
 } // namespace
@@ -128,7 +130,8 @@ int RunExport(const CommandLine& line)
     if (!settings) {
         return kExitUsage;
     }
-    if (!CheckBeforeExport(line, *settings, L"export")) {
+    std::optional<MachineCheck> check = CheckBeforeExport(line, *settings, L"export");
+    if (!check) {
         return kExitFailure;
     }
     std::wstring output = FullPath(*bundle);
@@ -141,7 +144,7 @@ int RunExport(const CommandLine& line)
     const bool written =
         RunWithProgress(line, L"exporting " + machineName, L"export", *settings, [&](const ExportProgress& progress) {
             return WriteMachineBundle(settings->document, output, settings->orientation, settings->post,
-                                      &settings->guid, progress);
+                                      &settings->guid, progress, &check->geometry);
         });
     if (!written) {
         return kExitFailure;
@@ -165,14 +168,15 @@ int RunInstall(const CommandLine& line)
                     L"(is Torla Pelora installed for this user?)");
         return kExitFailure;
     }
-    if (!CheckBeforeExport(line, *settings, L"install")) {
+    std::optional<MachineCheck> check = CheckBeforeExport(line, *settings, L"install");
+    if (!check) {
         return kExitFailure;
     }
     const std::wstring machineName = DeriveMachineDocumentNames(settings->document).machineName;
     const bool installed =
         RunWithProgress(line, L"installing " + machineName, L"install", *settings, [&](const ExportProgress& progress) {
             return InstallMachine(settings->document, target, settings->orientation, settings->post, &settings->guid,
-                                  progress);
+                                  progress, &check->geometry);
         });
     if (!installed) {
         return kExitFailure;

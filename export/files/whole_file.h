@@ -16,13 +16,29 @@ enum WholeFileResult : int {
     kWholeFileEmpty = 4,       // the file has no bytes
 };
 
-// Reads a file whole into `bytes` (left empty unless the result is kWholeFileRead).
-int ReadWholeFile(const std::wstring& path, Bytes& bytes);
+// How a read ended: its code, and why in the system's words when the system
+// refused. The error is taken at the call that failed, so that nothing between
+// the read and its caller can change it.
+struct FileReadResult {
+    WholeFileResult code = kWholeFileRead;
+    // GetLastError's or errno's code when opening or reading failed and the system said why; otherwise 0.
+    std::uint32_t systemError = 0;
+    // Opening failed because there is no file of that name to read: nothing
+    // is there, a folder on the way is missing, or a folder has the name. A
+    // file that is there but refused (held by another program, access denied)
+    // is not absent.
+    bool absent = false;
 
-// ReadWholeFile, also saying why when the result is not kWholeFileRead: the
-// system's own text for a file that could not be opened or read, otherwise
-// what the result means ("the file is empty"). `why` is left alone on success.
-int ReadWholeFile(const std::wstring& path, Bytes& bytes, std::string& why);
+    [[nodiscard]] bool Ok() const noexcept { return code == kWholeFileRead; }
+    // The system's own text when it said why, otherwise what the code means
+    // ("the file cannot be opened", "it is empty", ...).
+    [[nodiscard]] std::string Why() const;
+
+    friend bool operator==(const FileReadResult& result, WholeFileResult code) noexcept { return result.code == code; }
+};
+
+// Reads a file whole into `bytes` (left empty unless the result is kWholeFileRead).
+FileReadResult ReadWholeFile(const std::wstring& path, Bytes& bytes);
 
 // The largest piece ReadFileInPieces hands on.
 inline constexpr std::size_t kFilePieceSize = std::size_t{1} << 20;
@@ -31,18 +47,18 @@ inline constexpr std::size_t kFilePieceSize = std::size_t{1} << 20;
 // first, then `consume` its bytes in order, in pieces of at most 1 MiB; either
 // may answer false to stop reading early (still kWholeFileRead). Results as
 // for ReadWholeFile, except that no size is too large and an empty file gives
-// kWholeFileEmpty after `begin(0)`.
-int ReadFileInPieces(const std::wstring& path, const std::function<bool(std::uint64_t size)>& begin,
-                     const std::function<bool(std::span<const std::uint8_t> piece)>& consume);
-
-// Why a read gave `result` (not kWholeFileRead): the system's own text for
-// `systemError` (LastSystemError right after the read) when the file could not
-// be opened or read and the system said why, otherwise what the result means
-// ("the file cannot be opened", "it is empty", ...).
-std::string WhyNotRead(int result, std::uint32_t systemError);
+// kWholeFileEmpty after `begin(0)`. A file that ends before the size it had
+// when it was opened gives kWholeFileReadFailed.
+FileReadResult ReadFileInPieces(const std::wstring& path, const std::function<bool(std::uint64_t size)>& begin,
+                                const std::function<bool(std::span<const std::uint8_t> piece)>& consume);
 
 // True when the path names a file that can be opened for reading (a folder is not one).
 bool IsReadableFile(const std::wstring& path);
 
+// Opens the file as the readers do and closes it again, reading nothing: Ok
+// when it can be read, otherwise kWholeFileNotReadable with why (and whether
+// the file is simply absent).
+FileReadResult ProbeFileForReading(const std::wstring& path);
+
 // "cannot read <path>: <why>", in UTF-8, for a result other than kWholeFileRead.
-std::string DescribeReadFailure(int result, const std::wstring& path);
+std::string DescribeReadFailure(const FileReadResult& result, const std::wstring& path);

@@ -4,7 +4,7 @@
 
 namespace {
 
-std::string WholeFileResultMeaning(int result)
+std::string WholeFileResultMeaning(WholeFileResult result)
 {
     switch (result) {
     case kWholeFileRead:
@@ -17,32 +17,20 @@ std::string WholeFileResultMeaning(int result)
         return "it is larger than 4 GiB";
     case kWholeFileEmpty:
         return "it is empty";
-    default:
-        return "unknown failure";
     }
+    return "unknown failure";
 }
 
 } // namespace
 
-std::string WhyNotRead(int result, std::uint32_t systemError)
+std::string FileReadResult::Why() const
 {
     // Only opening and reading fail for a reason of the system's; a size is the file's own.
-    const bool systemSaysWhy = (result == kWholeFileNotReadable || result == kWholeFileReadFailed) && systemError != 0;
-    return systemSaysWhy ? SystemErrorText(systemError) : WholeFileResultMeaning(result);
+    const bool systemSaysWhy = (code == kWholeFileNotReadable || code == kWholeFileReadFailed) && systemError != 0;
+    return systemSaysWhy ? SystemErrorText(systemError) : WholeFileResultMeaning(code);
 }
 
-std::string DescribeReadFailure(int result, const std::wstring& path)
+std::string DescribeReadFailure(const FileReadResult& result, const std::wstring& path)
 {
-    return "cannot read " + WideToUtf8(path) + ": " + WholeFileResultMeaning(result);
-}
-
-int ReadWholeFile(const std::wstring& path, Bytes& bytes, std::string& why)
-{
-    ClearLastSystemError();
-    const int result = ReadWholeFile(path, bytes);
-    const std::uint32_t error = LastSystemError();
-    if (result != kWholeFileRead) {
-        why = WhyNotRead(result, error);
-    }
-    return result;
+    return "cannot read " + WideToUtf8(path) + ": " + result.Why();
 }

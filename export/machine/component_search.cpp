@@ -41,18 +41,6 @@ Json::Value* FindComponentByGuid(Json::Value& value, std::string_view guid)
     return found;
 }
 
-void CollectGeometryPaths(const Json::Value& value, std::vector<std::string>& paths)
-{
-    WalkPreOrder(value, [&](const Json::Value& node, int) {
-        if (const Json::Value* path = FindMember(node, "Path")) {
-            if (std::optional<std::string> text = JsonText(*path)) {
-                paths.push_back(std::move(*text));
-            }
-        }
-        return true;
-    });
-}
-
 namespace {
 
 constexpr std::size_t kSharedGuidScanLimit = 64;
@@ -67,6 +55,7 @@ ComponentIndex::ComponentIndex(Json::Value& definition, int definitionLevel)
 void ComponentIndex::Rebuild()
 {
     components_.clear();
+    ++walks_;
     WalkPreOrder(definition_, [&](Json::Value& node, int level) {
         ++walkedNodes_;
         std::string guid = ComponentGuidOf(node);

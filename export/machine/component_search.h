@@ -15,10 +15,6 @@
 // into `value`.
 Json::Value* FindComponentByGuid(Json::Value& value, std::string_view guid);
 
-// Appends, in the same order, the text of every member "Path" found in
-// objects; a "Path" that is an object or an array has no text and is left out.
-void CollectGeometryPaths(const Json::Value& value, std::vector<std::string>& paths);
-
 // The non-empty "GUID" text of a component (an object with a "GUID" member
 // that is not an object or an array); empty for anything else.
 std::string ComponentGuidOf(const Json::Value& value);
@@ -47,6 +43,8 @@ public:
 
     // Nodes visited so far to build and rebuild the index.
     std::size_t WalkedNodes() const { return walkedNodes_; }
+    // Walks of the whole definition made so far to build and rebuild the index.
+    std::size_t Walks() const { return walks_; }
 
 private:
     void Rebuild();
@@ -56,4 +54,5 @@ private:
     std::unordered_map<std::string, std::vector<Component>> components_;
     bool stale_ = true;
     std::size_t walkedNodes_ = 0;
+    std::size_t walks_ = 0;
 };

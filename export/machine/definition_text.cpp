@@ -275,14 +275,23 @@ Result<std::string> WriteDefinitionText(Json::Value& document)
                              "large for a machine definition)");
     }
     std::string text = WriteStyledDocument(document);
+    if (Status confirmed = ConfirmDefinitionText(document, text); !confirmed) {
+        return confirmed;
+    }
+    return text;
+}
+
+Status ConfirmDefinitionText(const Json::Value& document, std::string_view text)
+{
     const std::optional<Json::Value> readBack =
         ParseJsonDocument(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     if (!readBack) {
-        return refuse("the definition text written for the machine is not valid JSON");
+        return Status::Failure(FailureKind::kInvalidMachine, "the definition text written for the machine is not valid JSON");
     }
     if (const Json::Value* different = FirstDifference(document, *readBack)) {
-        return refuse("the definition text written for the machine does not read back as the machine (at " +
-                      DescribeLocation(document, different) + ")");
+        return Status::Failure(FailureKind::kInvalidMachine,
+                               "the definition text written for the machine does not read back as the machine (at " +
+                                   DescribeLocation(document, different) + ")");
     }
-    return text;
+    return {};
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "common/status.h"
 
@@ -28,3 +29,8 @@ inline constexpr std::size_t kMaxDefinitionTextBytes = std::size_t{64} << 20;
 // an upper bound of the text's length passes kMaxDefinitionTextBytes, or when
 // the text does not read back as `document`.
 Result<std::string> WriteDefinitionText(Json::Value& document);
+
+// The read-back rule of WriteDefinitionText on its own: fails (kInvalidMachine,
+// saying where) unless `text` reads back as `document`. WriteDefinitionText
+// applies it to the text it wrote.
+Status ConfirmDefinitionText(const Json::Value& document, std::string_view text);

@@ -1,6 +1,5 @@
 #include "machine/machine_json_file.h"
 
-#include "common/system_error_text.h"
 #include "files/whole_file.h"
 
 std::string DescribeJsonSyntaxError(const JsonSyntaxError& error)
@@ -21,8 +20,7 @@ JsonFileRead ReadJsonFile(const std::wstring& path, std::uint64_t largest)
     JsonFileRead read;
     Bytes bytes;
     bool tooLarge = false;
-    ClearLastSystemError();
-    read.readResult = ReadFileInPieces(
+    read.read = ReadFileInPieces(
         path,
         [&](std::uint64_t size) {
             tooLarge = size > largest;
@@ -35,14 +33,13 @@ JsonFileRead ReadJsonFile(const std::wstring& path, std::uint64_t largest)
             bytes.insert(bytes.end(), piece.begin(), piece.end());
             return true;
         });
-    const std::uint32_t error = LastSystemError();
     if (tooLarge) {
-        read.readResult = kWholeFileTooLarge;
+        read.read = FileReadResult{kWholeFileTooLarge};
         read.why = "it is larger than " + std::to_string(largest >> 20) + " MiB, far more than any machine's document";
         return read;
     }
-    if (read.readResult != kWholeFileRead) {
-        read.why = WhyNotRead(read.readResult, error);
+    if (!read.read.Ok()) {
+        read.why = read.read.Why();
         return read;
     }
     read.value = ParseJsonDocument(bytes, &read.syntax);

@@ -6,13 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "files/whole_file.h"
 #include "machine/json_document.h"
 
 // A machine document or user configuration, read and parsed as the export
 // reads it (ParseJsonDocument), or why it could not be.
 struct JsonFileRead {
     std::optional<Json::Value> value;
-    int readResult = 0;     // ReadFileInPieces' code; kWholeFileRead without a value means "not JSON"
+    FileReadResult read;    // how reading ended; Ok without a value means "not JSON"
     JsonSyntaxError syntax; // when the text is not JSON
     std::string why;        // without a value: the system's text, the result's meaning, or DescribeJsonSyntaxError
 };

@@ -3,116 +3,65 @@
 #include <json/value.h>
 
 #include <exception>
-#include <map>
 #include <optional>
-#include <set>
 #include <utility>
 
-#include "common/system_error_text.h"
 #include "common/text_encoding.h"
+#include "files/file_name_comparison.h"
 #include "files/whole_file.h"
-#include "machine/geometry_path_rule.h"
+#include "machine/definition_contents.h"
+#include "machine/geometry_reading.h"
 #include "machine/json_document.h"
+#include "machine/machine_definition.h"
 #include "machine/machine_json_file.h"
 #include "machine/machine_paths.h"
-#include "machine/stl_file_check.h"
 #include "machine/user_configuration.h"
 
 namespace {
 
-constexpr char kDefinitionEntry[] = "config.json";
+// A GUID such as the dialog and the console give every export: the check
+// writes the header as they do, so that the definition text it tries is the
+// export's.
+constexpr wchar_t kStandInGuid[] = L"00000000-0000-0000-0000-000000000000";
 
-// A "Path" of the definition and the GUID of the nearest object around it
-// (itself included) that has one: the component that names the file.
-struct GeometryReference {
-    std::string path;
-    std::string component;
-};
+// Whether the export fails while a problem remains, or goes on (leaving out
+// what it cannot store, shipping a file the simulator may not load).
+enum class Effect { kExportGoesOn, kStopsExport };
 
-// What a walk over the definition finds, in the export's order: objects
-// before their members, members in ascending byte order, elements in order.
-struct DefinitionContents {
-    std::vector<GeometryReference> geometry;
-    std::vector<std::string> guidsInOrder;  // each non-empty GUID, at its first appearance
-    std::map<std::string, std::size_t> guidCounts;
-};
-
-std::optional<std::string> TextMember(const Json::Value& value, std::string_view name)
+std::string Subject(const GeometryReference& reference)
 {
-    const Json::Value* member = FindMember(value, name);
-    return member != nullptr ? JsonText(*member) : std::nullopt;
-}
-
-// Walks without recursion, so that no nesting can exhaust the stack.
-DefinitionContents WalkDefinition(const Json::Value& definition)
-{
-    DefinitionContents contents;
-    std::vector<std::string> components = {std::string()};
-    struct Place {
-        const Json::Value* value;
-        std::size_t component; // index into `components`
-    };
-    std::vector<Place> pending = {{&definition, 0}};
-    std::vector<const Json::Value*> children;
-    while (!pending.empty()) {
-        const Place place = pending.back();
-        pending.pop_back();
-        const Json::Value& value = *place.value;
-        std::size_t component = place.component;
-        if (const std::optional<std::string> guid = TextMember(value, "GUID"); guid && !guid->empty()) {
-            if (contents.guidCounts[*guid]++ == 0) {
-                contents.guidsInOrder.push_back(*guid);
-            }
-            components.push_back(*guid);
-            component = components.size() - 1;
-        }
-        if (std::optional<std::string> path = TextMember(value, "Path")) {
-            contents.geometry.push_back({std::move(*path), components[component]});
-        }
-        if (value.isObject() || value.isArray()) {
-            children.clear();
-            for (const Json::Value& child : value) {
-                children.push_back(&child);
-            }
-            for (auto child = children.rbegin(); child != children.rend(); ++child) {
-                pending.push_back({*child, component});
-            }
-        }
-    }
-    return contents;
+    return reference.component.empty() ? "\"" + reference.path + "\""
+                                       : "\"" + reference.path + "\" of component " + reference.component;
 }
 
 class Preflight {
 public:
-    Preflight(const std::wstring& documentPath, const std::wstring& postPath)
-        : documentPath_(documentPath), postPath_(postPath), names_(DeriveMachineDocumentNames(documentPath))
+    Preflight(const std::wstring& documentPath, const std::wstring& postPath, CheckUse use)
+        : documentPath_(documentPath), postPath_(postPath), use_(use),
+          names_(DeriveMachineDocumentNames(documentPath))
     {
     }
 
     void Run()
     {
-        if (names_.machineName.empty()) {
-            Problem(WideToUtf8(documentPath_), "the document's file name gives no machine name, so it cannot be exported");
-        }
+        CheckMachineName();
         std::optional<Json::Value> document = ReadDocument();
         std::optional<Json::Value> configuration = ReadConfiguration();
         if (document) {
-            Json::Value& definition = (*document)["MachineDefinition"];
-            if (configuration) {
-                if (const Status merged = MergeUserConfiguration(*document, *configuration); !merged) {
-                    Problem(WideToUtf8(documentPath_), merged.Reason());
-                }
-            }
-            const DefinitionContents contents = WalkDefinition(definition);
+            CheckMerge(*document, configuration);
+            configuration.reset();
+            const DefinitionContents contents = ListDefinitionContents((*document)["MachineDefinition"]);
+            CheckDefinitionText(*document);
             document.reset();
             CheckGuids(contents);
-            CheckGeometry(contents.geometry);
+            CheckGeometry(ResolveGeometry(contents.geometry, names_));
         }
         CheckPost();
     }
 
-    MachineCheck Result() && { return std::move(check_); }
+    MachineCheck TakeCheck() && { return std::move(check_); }
 
+    // The check could not go on: its last problem says why.
     void Stopped(const std::string& why)
     {
         check_.complete = false;
@@ -124,11 +73,21 @@ public:
     }
 
 private:
-    void Problem(std::string subject, std::string reason)
+    void Problem(std::string subject, std::string reason, Effect effect)
     {
         ++check_.problemsFound;
         if (check_.problems.size() < kMostProblemsListed) {
-            check_.problems.push_back({std::move(subject), std::move(reason)});
+            check_.problems.push_back({std::move(subject), std::move(reason), effect == Effect::kStopsExport});
+        }
+    }
+
+    std::string DocumentSubject() const { return WideToUtf8(documentPath_); }
+
+    void CheckMachineName()
+    {
+        if (names_.machineName.empty()) {
+            Problem(DocumentSubject(), "the document's file name gives no machine name, so it cannot be exported",
+                    Effect::kStopsExport);
         }
     }
 
@@ -136,15 +95,17 @@ private:
     {
         JsonFileRead read = ReadJsonFile(documentPath_, kLargestCheckedDocument);
         if (!read.value) {
-            Problem(WideToUtf8(documentPath_), read.readResult == kWholeFileRead
-                                                   ? "the machine document is " + read.why
-                                                   : "the machine document cannot be read: " + read.why);
+            Problem(DocumentSubject(),
+                    read.read.Ok() ? "the machine document is " + read.why
+                                   : "the machine document cannot be read: " + read.why,
+                    Effect::kStopsExport);
             return std::nullopt;
         }
         const Json::Value* definition = FindMember(*read.value, "MachineDefinition");
         if (definition == nullptr || !definition->isObject()) {
-            Problem(WideToUtf8(documentPath_), "the machine document has no \"MachineDefinition\" object, so it "
-                                               "cannot be exported");
+            Problem(DocumentSubject(),
+                    "the machine document has no \"MachineDefinition\" object, so it cannot be exported",
+                    Effect::kStopsExport);
             return std::nullopt;
         }
         return std::move(read.value);
@@ -158,16 +119,37 @@ private:
             return std::move(read.value);
         }
         std::string reason;
-        if (read.readResult == kWholeFileNotReadable) {
+        if (read.read.code == kWholeFileNotReadable) {
             reason = "the machine folder has no readable \"config.json\" (" + read.why +
                      "); the export needs this user configuration";
-        } else if (read.readResult == kWholeFileRead) {
+        } else if (read.read.Ok()) {
             reason = "the user configuration is " + read.why;
         } else {
             reason = "the user configuration cannot be read: " + read.why;
         }
-        Problem(WideToUtf8(path), std::move(reason));
+        Problem(WideToUtf8(path), std::move(reason), Effect::kStopsExport);
         return std::nullopt;
+    }
+
+    // The export's own rules for the document, as PrepareDefinitionText
+    // applies them: the merge (without a user configuration, reported already,
+    // the document is taken as it is), then the header and the definition text.
+    void CheckMerge(Json::Value& document, const std::optional<Json::Value>& configuration)
+    {
+        if (configuration) {
+            if (const Status merged = MergeUserConfiguration(document, *configuration); !merged) {
+                Problem(DocumentSubject(), merged.Reason(), Effect::kStopsExport);
+            }
+        }
+    }
+
+    void CheckDefinitionText(Json::Value& document)
+    {
+        std::wstring guid = kStandInGuid;
+        const Result<std::string> text = WriteHeaderAndDefinitionText(document, HeaderSettings{L"", &guid});
+        if (!text) {
+            Problem(DocumentSubject(), text.Reason(), Effect::kStopsExport);
+        }
     }
 
     void CheckGuids(const DefinitionContents& contents)
@@ -175,76 +157,70 @@ private:
         for (const std::string& guid : contents.guidsInOrder) {
             const std::size_t count = contents.guidCounts.at(guid);
             if (count > 1) {
-                Problem("GUID " + guid, std::to_string(count) +
-                                            " components have this GUID; only the first receives geometry from "
-                                            "the user configuration");
+                Problem("GUID " + guid,
+                        std::to_string(count) +
+                            " components have this GUID; only the first receives geometry from the user configuration",
+                        Effect::kExportGoesOn);
             }
         }
     }
 
-    static std::string Subject(const GeometryReference& reference)
+    void CheckGeometry(const GeometryResolution& resolution)
     {
-        return reference.component.empty() ? "\"" + reference.path + "\""
-                                           : "\"" + reference.path + "\" of component " + reference.component;
-    }
-
-    void CheckGeometry(const std::vector<GeometryReference>& geometry)
-    {
-        std::set<std::string> seen;
-        std::size_t unchecked = 0;
-        for (const GeometryReference& reference : geometry) {
-            // "config.json" is where the definition goes; an empty path names nothing.
-            if (reference.path.empty() || reference.path == kDefinitionEntry || !seen.insert(reference.path).second) {
-                continue;
-            }
-            if (seen.size() > kMostGeometryFilesChecked) {
-                ++unchecked;
-                continue;
-            }
-            if (!IsGeometryPathInsideMachine(reference.path)) {
-                Problem(Subject(reference), "the path leads outside the machine's folders (or names no plain file), "
-                                            "so the export never reads it and leaves it out");
-                continue;
-            }
-            CheckGeometryFile(reference);
+        for (const GeometryFile& file : resolution.files) {
+            CheckGeometryFile(file);
         }
-        if (unchecked > 0) {
-            Problem("", std::to_string(unchecked) + " more geometry files were not checked (only the first " +
-                            std::to_string(kMostGeometryFilesChecked) + " are)");
+        if (resolution.filesBeyondBound > 0) {
+            Problem("", "the machine names " + std::to_string(resolution.filesBeyondBound) +
+                            " geometry files more than the " + std::to_string(kMostGeometryFiles) +
+                            " an export takes, so it cannot be exported",
+                    Effect::kStopsExport);
         }
     }
 
-    void CheckGeometryFile(const GeometryReference& reference)
+    void CheckGeometryFile(const GeometryFile& file)
     {
-        const std::wstring widePath = Utf8ToWide(reference.path);
-        for (const std::wstring& candidate :
-             {names_.machineFolder + widePath, names_.containingFolder + L'\\' + widePath}) {
-            StlFileCheck stl;
-            bool tooLarge = false;
-            ClearLastSystemError();
-            const int result = ReadFileInPieces(
-                candidate,
-                [&](std::uint64_t size) {
-                    tooLarge = size > 0xFFFFFFFFull;
-                    return !tooLarge && stl.Begin(size);
-                },
-                [&](std::span<const std::uint8_t> piece) { return stl.Consume(piece); });
-            const std::uint32_t error = LastSystemError();
-            if (result == kWholeFileNotReadable) {
-                continue;
-            }
-            if (tooLarge) {
-                Problem(Subject(reference), "the file is larger than 4 GiB; the export stores it without bytes");
-            } else if (result == kWholeFileReadFailed) {
-                Problem(Subject(reference), "the file cannot be read (" + WhyNotRead(result, error) +
-                                                "); the export stores it without bytes");
-            } else if (const std::optional<std::string> why = stl.Finish()) {
-                Problem(Subject(reference), "the file " + WideToUtf8(candidate) + " is not a valid STL: " + *why);
-            }
+        const std::string subject = Subject(file.reference);
+        switch (file.place) {
+        case GeometryPlace::kOutsideMachine:
+            Problem(subject, "the path leads outside the machine's folders (or names no plain file), so the export "
+                             "never reads it and leaves it out",
+                    Effect::kExportGoesOn);
+            return;
+        case GeometryPlace::kMissing:
+            Problem(subject, "no such file in the machine folder " + WideToUtf8(names_.machineFolder) +
+                                 " nor beside the document; the export leaves it out",
+                    Effect::kExportGoesOn);
+            return;
+        case GeometryPlace::kUnreadable:
+            Problem(subject, CannotReadReason(file.path, file.why), Effect::kStopsExport);
+            return;
+        case GeometryPlace::kTooLarge:
+            Problem(subject, "the file " + WideToUtf8(file.path) +
+                                 " is larger than 4 GiB, more than the export can store, so the export would fail",
+                    Effect::kStopsExport);
+            return;
+        case GeometryPlace::kFound:
+            CheckGeometryBytes(file, subject);
             return;
         }
-        Problem(Subject(reference), "no such file in the machine folder " + WideToUtf8(names_.machineFolder) +
-                                        " nor beside the document; the export leaves it out");
+    }
+
+    void CheckGeometryBytes(const GeometryFile& file, const std::string& subject)
+    {
+        const GeometryContent content =
+            CheckGeometryContent(file, use_ == CheckUse::kBeforeExport ? &check_.geometry : nullptr);
+        if (!content.read.Ok() && content.read.code != kWholeFileEmpty) {
+            Problem(subject, CannotReadReason(file.path, content.read.Why()), Effect::kStopsExport);
+        } else if (content.notAnStl) {
+            Problem(subject, "the file " + WideToUtf8(file.path) + " is not a valid STL: " + *content.notAnStl,
+                    Effect::kExportGoesOn);
+        }
+    }
+
+    static std::string CannotReadReason(const std::wstring& path, const std::string& why)
+    {
+        return "the file " + WideToUtf8(path) + " cannot be read (" + why + "), so the export would fail";
     }
 
     void CheckPost()
@@ -255,51 +231,41 @@ private:
         const std::string subject = WideToUtf8(postPath_);
         const std::wstring name = FileNameOfPath(postPath_);
         if (name.empty()) {
-            Problem(subject, "the post file's path names no file");
+            Problem(subject, "the post file's path names no file", Effect::kStopsExport);
             return;
         }
-        ClearLastSystemError();
-        const int result = ReadFileInPieces(
+        const FileReadResult read = ReadFileInPieces(
             postPath_, [](std::uint64_t) { return true; }, [](std::span<const std::uint8_t>) { return true; });
-        const std::uint32_t error = LastSystemError();
-        if (result != kWholeFileRead && result != kWholeFileEmpty) {
-            Problem(subject, "the post file cannot be read: " + WhyNotRead(result, error));
+        if (!read.Ok() && read.code != kWholeFileEmpty) {
+            Problem(subject, "the post file cannot be read: " + read.Why(), Effect::kStopsExport);
             return;
         }
-        const std::string upper = UpperAscii(WideToUtf8(name));
-        const std::string machineFile = UpperAscii(WideToUtf8(names_.machineName) + ".TorlaSim");
-        if (!names_.machineName.empty() && (upper == machineFile || upper == machineFile + "CFG")) {
-            Problem(subject, "the post file has the name of one of the machine's own files; rename it");
+        const std::wstring machineFile = names_.machineName + L".TorlaSim";
+        if (!names_.machineName.empty() &&
+            (CompareFileNames(name, machineFile) == 0 || CompareFileNames(name, machineFile + L"Cfg") == 0)) {
+            Problem(subject, "the post file has the name of one of the machine's own files; rename it",
+                    Effect::kStopsExport);
         }
-    }
-
-    static std::string UpperAscii(std::string text)
-    {
-        for (char& c : text) {
-            if (c >= 'a' && c <= 'z') {
-                c = static_cast<char>(c - 'a' + 'A');
-            }
-        }
-        return text;
     }
 
     const std::wstring& documentPath_;
     const std::wstring& postPath_;
+    CheckUse use_;
     MachineDocumentNames names_;
     MachineCheck check_;
 };
 
 } // namespace
 
-MachineCheck CheckMachine(const std::wstring& documentPath, const std::wstring& postPath)
+MachineCheck CheckMachine(const std::wstring& documentPath, const std::wstring& postPath, CheckUse use)
 {
-    Preflight preflight(documentPath, postPath);
+    Preflight preflight(documentPath, postPath, use);
     try {
         preflight.Run();
     } catch (const std::exception& e) {
         preflight.Stopped(e.what());
     }
-    return std::move(preflight).Result();
+    return std::move(preflight).TakeCheck();
 }
 
 std::vector<MachineProblem> CheckMachineForExport(const std::wstring& documentPath, const std::wstring& postPath)

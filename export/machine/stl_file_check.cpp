@@ -1,5 +1,6 @@
 #include "machine/stl_file_check.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -39,6 +40,44 @@ bool SameWord(std::string_view word, std::string_view keyword)
 
 bool IsBlank(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
+// Whether a number that from_chars found out of range is so small that it
+// reads as zero rather than so large that it is infinite: the decimal
+// exponent of its first significant digit is negative. `word` has the form
+// from_chars accepted: digits, an optional point and digits, an optional
+// exponent.
+bool IsTooSmallToRepresent(std::string_view word)
+{
+    if (!word.empty() && (word.front() == '+' || word.front() == '-')) {
+        word.remove_prefix(1);
+    }
+    const std::size_t exponentAt = word.find_first_of("eE");
+    const std::string_view mantissa = word.substr(0, exponentAt);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    // The first significant digit's power of ten, counted from the point.
+    std::int64_t lead = 0;
+    bool found = false;
+    for (std::size_t i = 0; i < mantissa.size() && !found; ++i) {
+        if (mantissa[i] >= '1' && mantissa[i] <= '9') {
+            lead = i < point ? static_cast<std::int64_t>(point - i) - 1 : -static_cast<std::int64_t>(i - point);
+            found = true;
+        }
+    }
+    std::int64_t exponent = 0;
+    if (exponentAt != std::string_view::npos) {
+        std::string_view digits = word.substr(exponentAt + 1);
+        const bool negative = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
+            digits.remove_prefix(1);
+        }
+        for (const char c : digits) {
+            // Far beyond any double's range; more digits change nothing.
+            exponent = std::min<std::int64_t>(exponent * 10 + (c - '0'), std::int64_t{1} << 40);
+        }
+        exponent = negative ? -exponent : exponent;
+    }
+    return found && lead + exponent < 0;
+}
+
 // Parses a whole word as a number; empty when it is not one.
 std::optional<double> ParseNumber(std::string_view word)
 {
@@ -47,11 +86,11 @@ std::optional<double> ParseNumber(std::string_view word)
     }
     double value = 0;
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error == std::errc::result_out_of_range && end == word.data() + word.size()) {
+        // Out of range is a number still: zero when too small to represent, infinite when too large.
+        return IsTooSmallToRepresent(word) ? 0.0 : HUGE_VAL;
+    }
     if (error != std::errc() || end != word.data() + word.size()) {
-        // Out of range is a number still, just not a finite one.
-        if (error == std::errc::result_out_of_range && end == word.data() + word.size()) {
-            return HUGE_VAL;
-        }
         return std::nullopt;
     }
     return value;
@@ -185,13 +224,13 @@ void StlFileCheck::AsciiFailure(std::string why)
     mode_ = Mode::kDecided;
 }
 
-void StlFileCheck::AsciiWord()
+void StlFileCheck::AsciiWord(bool endsLine)
 {
     const std::string_view word = word_;
     if (expected_ < 0) {
         if (SameWord(word, "solid")) {
             expected_ = 0;
-            skippingLine_ = true; // the solid's name, any text
+            skippingLine_ = !endsLine; // the solid's name, any text, up to the end of its line
             return;
         }
         AsciiFailure(expected_ == -1 ? "it does not begin with \"solid\"" : Quoted(word) + " where \"solid\" or the end of the file belongs");
@@ -200,7 +239,7 @@ void StlFileCheck::AsciiWord()
     const auto place = static_cast<std::size_t>(expected_);
     if (place == 0 && SameWord(word, "endsolid")) {
         expected_ = -2;
-        skippingLine_ = true;
+        skippingLine_ = !endsLine;
         return;
     }
     if (IsNumberPlace(place)) {
@@ -253,7 +292,7 @@ void StlFileCheck::ConsumeAscii(std::span<const std::uint8_t> piece)
             continue;
         }
         if (!word_.empty()) {
-            AsciiWord();
+            AsciiWord(c == '\n');
             word_.clear();
         }
     }
@@ -269,7 +308,7 @@ std::optional<std::string> StlFileCheck::Finish()
         }
     }
     if (mode_ == Mode::kAscii && !word_.empty()) {
-        AsciiWord();
+        AsciiWord(true);
         word_.clear();
     }
     if (mode_ == Mode::kAscii) {

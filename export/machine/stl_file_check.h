@@ -10,6 +10,13 @@
 // count, 50 bytes per facet) whose size is exactly 84 + 50 x the count, with at
 // least one facet; or an ASCII STL ("solid" ... "endsolid", facets of a normal
 // and three vertices) with at least one facet. Every number must be finite.
+//
+// The ASCII grammar, keywords in any case, words separated by white space:
+//   file  := solid+
+//   solid := "solid" name? EOL facet* "endsolid" name? (EOL | end of file)
+//   facet := "facet" "normal" n n n "outer" "loop" ("vertex" n n n){3} "endloop" "endfacet"
+// where a name is the rest of its line, any text. A number that is too small
+// to represent reads as zero (finite); one too large is infinite.
 class StlFileCheck {
 public:
     // The file's size, before its bytes. False when the rest need not be read.
@@ -29,7 +36,8 @@ private:
     void DecideFormat();
     void ConsumeBinary(std::span<const std::uint8_t> piece);
     void ConsumeAscii(std::span<const std::uint8_t> piece);
-    void AsciiWord();
+    // `endsLine`: the word ended with its line (or the file), so no name follows it.
+    void AsciiWord(bool endsLine);
     void AsciiFailure(std::string why);
     [[nodiscard]] std::string BinarySizeProblem() const;
 

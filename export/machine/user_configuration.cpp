@@ -32,23 +32,13 @@ Status InvalidMachine(std::string reason)
     return Status::Failure(FailureKind::kInvalidMachine, std::move(reason));
 }
 
-} // namespace
-
-Status MergeUserConfiguration(Json::Value& document, const Json::Value& configuration)
+// Assigns each model's geometry, finding components through `index`.
+Status MergeModels(Json::Value& definition, const Json::Value& models, ComponentIndex& index)
 {
-    Json::Value* definition = FindMember(document, "MachineDefinition");
-    if (definition == nullptr || !definition->isObject()) {
-        return InvalidMachine("the machine document has no \"MachineDefinition\" object");
-    }
-    const Json::Value* models = ModelsOf(configuration);
-    if (models == nullptr) {
-        return {};
-    }
     const std::size_t walkBudget =
-        kIndexWalksPerValue * (JsonValueCount(*definition) + JsonValueCount(*models)) + kIndexWalkAllowance;
-    ComponentIndex index(*definition, kDefinitionLevel);
+        kIndexWalksPerValue * (JsonValueCount(definition) + JsonValueCount(models)) + kIndexWalkAllowance;
     const Json::Value null;
-    for (const Json::Value& model : *models) {
+    for (const Json::Value& model : models) {
         if (!model.isObject()) {
             continue;
         }
@@ -74,4 +64,24 @@ Status MergeUserConfiguration(Json::Value& document, const Json::Value& configur
         index.ReplaceGeometry(*component, geometry != nullptr ? *geometry : null);
     }
     return {};
+}
+
+} // namespace
+
+Status MergeUserConfiguration(Json::Value& document, const Json::Value& configuration, MergeWork* work)
+{
+    Json::Value* definition = FindMember(document, "MachineDefinition");
+    if (definition == nullptr || !definition->isObject()) {
+        return InvalidMachine("the machine document has no \"MachineDefinition\" object");
+    }
+    const Json::Value* models = ModelsOf(configuration);
+    if (models == nullptr) {
+        return {};
+    }
+    ComponentIndex index(*definition, kDefinitionLevel);
+    Status merged = MergeModels(*definition, *models, index);
+    if (work != nullptr) {
+        *work = MergeWork{index.Walks(), index.WalkedNodes()};
+    }
+    return merged;
 }

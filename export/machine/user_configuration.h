@@ -2,7 +2,15 @@
 
 #include <json/value.h>
 
+#include <cstddef>
+
 #include "common/status.h"
+
+// How much work a merge did to find the components it assigns geometry to.
+struct MergeWork {
+    std::size_t definitionWalks = 0; // walks of the whole definition
+    std::size_t walkedNodes = 0;     // values visited by those walks
+};
 
 // Gives the components of the document's "MachineDefinition" the geometry that
 // the user configuration (already read and parsed) assigns to them by GUID:
@@ -16,5 +24,5 @@
 // of the documents' size. A configuration without models (no object root, no
 // "UserConfiguration" object, no "Models" array) changes nothing; models that
 // are not objects, or whose "GUID" is empty, not text or unknown, are passed
-// over.
-Status MergeUserConfiguration(Json::Value& document, const Json::Value& configuration);
+// over. `work`, when given, receives what the merge walked.
+Status MergeUserConfiguration(Json::Value& document, const Json::Value& configuration, MergeWork* work = nullptr);

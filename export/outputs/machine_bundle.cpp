@@ -13,7 +13,7 @@
 
 Status WriteMachineBundle(const std::wstring& documentPath, const std::wstring& outputPath,
                                 const std::wstring& orientation, const std::wstring& postPath, std::wstring* guid,
-                                const ExportProgress& progress)
+                                const ExportProgress& progress, CheckedGeometry* checked)
 {
     try {
         Result<ExportInputs> inputs = ReadExportInputs(documentPath, postPath);
@@ -21,7 +21,7 @@ Status WriteMachineBundle(const std::wstring& documentPath, const std::wstring& 
             return inputs.Status();
         }
         const MachineDocumentNames& names = inputs->names;
-        Result<PreparedMachine> prepared = PrepareMachineExport(documentPath, orientation, guid, progress);
+        Result<PreparedMachine> prepared = PrepareMachineExport(documentPath, orientation, guid, progress, checked);
         if (!prepared) {
             return prepared.Status();
         }

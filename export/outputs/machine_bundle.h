@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/status.h"
+#include "machine/checked_geometry.h"
 #include "outputs/export_progress.h"
 
 // Exports the machine document at `documentPath` as one bundle file that the
@@ -13,11 +14,11 @@
 // `outputPath`'s folder; missing folders are made, and an existing file is
 // replaced only by a complete new one.
 //
-// orientation and guid: as for PrepareMachineExport.
+// orientation, guid and checked: as for PrepareMachineExport.
 // Fails, with the reason, when the preparation fails, the document's machine
 // name is empty, a given post file cannot be read or is named like a payload,
 // `progress` cancels, or the file cannot be written; nothing is then written
 // and any earlier file at that path is unchanged.
 Status WriteMachineBundle(const std::wstring& documentPath, const std::wstring& outputPath,
                                 const std::wstring& orientation, const std::wstring& postPath, std::wstring* guid,
-                                const ExportProgress& progress = {});
+                                const ExportProgress& progress = {}, CheckedGeometry* checked = nullptr);

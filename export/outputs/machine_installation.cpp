@@ -25,7 +25,7 @@ std::wstring GetSimulatorMachineFolder()
 
 Status InstallMachine(const std::wstring& documentPath, const std::wstring& targetFolder,
                             const std::wstring& orientation, const std::wstring& postPath, std::wstring* guid,
-                            const ExportProgress& progress)
+                            const ExportProgress& progress, CheckedGeometry* checked)
 {
     try {
         const Result<ExportInputs> inputs = ReadExportInputs(documentPath, postPath);
@@ -36,7 +36,7 @@ Status InstallMachine(const std::wstring& documentPath, const std::wstring& targ
         const std::optional<PostFile>& post = inputs->post;
         const std::wstring machineFile = names.machineName + L".TorlaSim";
         const std::wstring configurationFile = machineFile + L"Cfg";
-        const Result<PreparedMachine> prepared = PrepareMachineExport(documentPath, orientation, guid, progress);
+        const Result<PreparedMachine> prepared = PrepareMachineExport(documentPath, orientation, guid, progress, checked);
         if (!prepared) {
             return prepared.Status();
         }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/status.h"
+#include "machine/checked_geometry.h"
 #include "outputs/export_progress.h"
 
 // The simulator's machine folder of the current user, "%APPDATA%\Torla
@@ -19,11 +20,11 @@ std::wstring GetSimulatorMachineFolder();
 // be (the simulator holds it open, the disk is full), every one is as it was
 // before, and a machine folder that this installation made is removed again.
 //
-// orientation and guid: as for PrepareMachineExport.
+// orientation, guid and checked: as for PrepareMachineExport.
 // Fails, with the reason, when the preparation fails, the machine name is
 // empty, a given post file cannot be read or is named like a payload file
 // (ignoring case, as Windows does), `progress` cancels, or a folder or file
 // cannot be written; the reason then names the file and says why.
 Status InstallMachine(const std::wstring& documentPath, const std::wstring& targetFolder,
                             const std::wstring& orientation, const std::wstring& postPath, std::wstring* guid,
-                            const ExportProgress& progress = {});
+                            const ExportProgress& progress = {}, CheckedGeometry* checked = nullptr);

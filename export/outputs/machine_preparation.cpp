@@ -2,89 +2,52 @@
 
 #include <cryptopp/osrng.h>
 
-#include <array>
 #include <exception>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "common/text_encoding.h"
 #include "files/whole_file.h"
 #include "format/archive_writer.h"
 #include "format/signed_container.h"
 #include "format/signing_key.h"
-#include "machine/component_search.h"
-#include "machine/definition_text.h"
-#include "machine/geometry_path_rule.h"
+#include "machine/definition_contents.h"
+#include "machine/geometry_reading.h"
+#include "machine/geometry_resolution.h"
 #include "machine/json_document.h"
+#include "machine/machine_definition.h"
 #include "machine/machine_json_file.h"
 #include "machine/machine_paths.h"
-#include "machine/user_configuration.h"
 #include "outputs/cancel_watch.h"
 
 namespace {
 
-constexpr char kDefinitionEntry[] = "config.json";
-
-constexpr std::array<std::wstring_view, 3> kOrientations = {L"Vertical", L"Horizontal", L"Lathe"};
-
-// Writes the export's GUID and orientation into the definition's "Header",
-// which is made (as null, becoming an object once a member is set) when it is missing.
-Status UpdateHeader(Json::Value& definition, const std::wstring& orientation, std::wstring* guid)
-{
-    Json::Value& header = definition["Header"];
-    if (!header.isNull() && !header.isObject()) {
-        return Status::Failure(FailureKind::kInvalidMachine, "the machine's \"Header\" is not an object");
-    }
-    if (guid != nullptr) {
-        if (!guid->empty()) {
-            header["GUID"] = WideToUtf8(*guid);
-        } else {
-            const Json::Value* current = FindMember(std::as_const(header), "GUID");
-            const std::optional<std::string> text = current != nullptr ? JsonText(*current) : std::string();
-            if (!text) {
-                return Status::Failure(FailureKind::kInvalidMachine, "the machine's \"GUID\" is not text");
-            }
-            *guid = Utf8ToWide(*text);
-        }
-    }
-    for (const std::wstring_view known : kOrientations) {
-        if (orientation == known) {
-            header["Orientation"] = WideToUtf8(orientation);
-        }
-    }
-    return {};
-}
-
-// One entry per geometry file found, under the name the document gives it.
-// The geometry files, each read once; empty when `progress` asks to stop,
-// which it hears of after every file (a machine has a few dozen of them).
-std::optional<FileSet> GatherGeometry(const std::vector<std::string>& paths, const MachineDocumentNames& names,
-                                      const ExportProgress& progress)
+// The geometry files found, each read once (or taken from what the check
+// before the export kept), under the names the resolution gives them; the
+// failure of the first that cannot be read. `progress` hears of every file (a
+// machine has a few dozen of them) and may stop the reading.
+Result<FileSet> GatherGeometry(const GeometryResolution& resolution, CheckedGeometry* checked,
+                               const ExportProgress& progress)
 {
     FileSet files;
     std::uint64_t done = 0;
-    for (const std::string& path : paths) {
-        if (!ReportProgress(progress, ExportStep::kReadingGeometry, done++, paths.size())) {
-            return std::nullopt;
+    const std::uint64_t total = resolution.files.size();
+    for (const GeometryFile& file : resolution.files) {
+        if (!ReportProgress(progress, ExportStep::kReadingGeometry, done++, total)) {
+            return CancelledExport();
         }
-        // "config.json" becomes the definition text; a file seen before needs
-        // no second look. A path that leaves the machine is never read: it
-        // counts as a file not found (the preflight names it to the user).
-        if (path == kDefinitionEntry || files.contains(path) || !IsGeometryPathInsideMachine(path)) {
+        // Missing files and paths leading outside the machine are left out (the check names them to the user).
+        if (file.place != GeometryPlace::kFound) {
             continue;
         }
-        const std::wstring widePath = Utf8ToWide(path);
-        for (const std::wstring& candidate : {names.machineFolder + widePath, names.containingFolder + L'\\' + widePath}) {
-            if (IsReadableFile(candidate)) {
-                // A file that cannot then be read whole keeps its entry, without bytes.
-                ReadWholeFile(candidate, files[path]);
-                break;
-            }
+        Result<Bytes> bytes = ReadGeometryForExport(file, checked);
+        if (!bytes) {
+            return bytes.Status();
         }
+        files[file.entryName] = std::move(*bytes);
     }
-    if (!ReportProgress(progress, ExportStep::kReadingGeometry, done, paths.size())) {
-        return std::nullopt;
+    if (!ReportProgress(progress, ExportStep::kReadingGeometry, done, total)) {
+        return CancelledExport();
     }
     return files;
 }
@@ -116,11 +79,11 @@ Result<Json::Value> ReadMachineJson(const std::wstring& path, std::string_view w
     if (read.value) {
         return std::move(*read.value);
     }
-    if (read.readResult == kWholeFileRead) {
+    if (read.read.Ok()) {
         return Status::Failure(FailureKind::kJsonSyntax,
                                      std::string(what) + " " + QuotedPath(path) + " is " + read.why);
     }
-    if (isConfiguration && read.readResult == kWholeFileNotReadable) {
+    if (isConfiguration && read.read.code == kWholeFileNotReadable) {
         return Status::Failure(FailureKind::kMissingConfiguration,
                                      "cannot read the user configuration " + QuotedPath(path) +
                                          ", which the export needs: " + read.why);
@@ -130,7 +93,7 @@ Result<Json::Value> ReadMachineJson(const std::wstring& path, std::string_view w
 }
 
 Result<PreparedMachine> Prepare(const std::wstring& documentPath, const std::wstring& orientation,
-                                      std::wstring* guid, const ExportProgress& progress)
+                                      std::wstring* guid, const ExportProgress& progress, CheckedGeometry* checked)
 {
     const MachineDocumentNames names = DeriveMachineDocumentNames(documentPath);
     Result<Json::Value> document = ReadMachineJson(documentPath, "the machine document", false);
@@ -142,24 +105,21 @@ Result<PreparedMachine> Prepare(const std::wstring& documentPath, const std::wst
     if (!configuration) {
         return configuration.Status();
     }
-    if (Status merged = MergeUserConfiguration(*document, *configuration); !merged) {
-        return merged;
-    }
+    const Result<std::string> definitionText =
+        PrepareDefinitionText(*document, *configuration, HeaderSettings{orientation, guid});
     configuration = Json::Value();
-    Json::Value& definition = (*document)["MachineDefinition"];
-    if (Status header = UpdateHeader(definition, orientation, guid); !header) {
-        return header;
-    }
-    const Result<std::string> definitionText = WriteDefinitionText(*document);
     if (!definitionText) {
         return definitionText.Status();
     }
-
-    std::vector<std::string> paths;
-    CollectGeometryPaths(definition, paths);
-    std::optional<FileSet> geometry = GatherGeometry(paths, names, progress);
+    const GeometryResolution resolution =
+        ResolveGeometry(ListDefinitionContents((*document)["MachineDefinition"]).geometry, names);
+    document = Json::Value();
+    if (Status stopped = GeometryStopsExport(resolution); !stopped) {
+        return stopped;
+    }
+    Result<FileSet> geometry = GatherGeometry(resolution, checked, progress);
     if (!geometry) {
-        return CancelledExport();
+        return geometry.Status();
     }
     FileSet machineFiles = std::move(*geometry);
     const Bytes definitionBytes(definitionText->begin(), definitionText->end());
@@ -188,10 +148,11 @@ Result<PreparedMachine> Prepare(const std::wstring& documentPath, const std::wst
 } // namespace
 
 Result<PreparedMachine> PrepareMachineExport(const std::wstring& documentPath, const std::wstring& orientation,
-                                                   std::wstring* guid, const ExportProgress& progress)
+                                                   std::wstring* guid, const ExportProgress& progress,
+                                                   CheckedGeometry* checked)
 {
     try {
-        return Prepare(documentPath, orientation, guid, progress);
+        return Prepare(documentPath, orientation, guid, progress, checked);
     } catch (const std::exception& e) {
         return Status::Failure(FailureKind::kUnexpected,
                                      std::string("the preparation failed: ") + e.what());

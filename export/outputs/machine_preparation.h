@@ -4,6 +4,7 @@
 
 #include "common/status.h"
 #include "format/file_set.h"
+#include "machine/checked_geometry.h"
 #include "outputs/export_progress.h"
 
 // The orientation text that leaves the machine's orientation as it is (what
@@ -19,7 +20,8 @@ struct PreparedMachine {
 // Reads the machine document at `documentPath` and the "config.json" of its
 // machine folder, merges the user's geometry, sets the header's GUID and
 // orientation, and archives and signs the result with every geometry file its
-// "Path" values name (looked up in the machine folder, then beside the document).
+// "Path" values name (ResolveGeometry: looked up in the machine folder, then
+// beside the document; one entry per file as Windows names files).
 //
 // orientation: "Vertical", "Horizontal" or "Lathe" set the header's
 //   "Orientation"; any other text (the dialog passes "Don't change") leaves it.
@@ -27,7 +29,12 @@ struct PreparedMachine {
 //   into it; an empty text receives the header's GUID.
 //
 // A "Path" that would leave the machine (IsGeometryPathInsideMachine) is never
-// read: it counts as a geometry file not found.
+// read: like a geometry file not found, it is left out.
+//
+// checked: what the check before this export (CheckMachine with
+//   CheckUse::kBeforeExport) read of the geometry; the export takes the bytes
+//   it kept instead of reading the files again, and fails when a file it read
+//   has changed since. nullptr: every file is read here, once.
 //
 // Fails when a document cannot be read or is larger than 64 MiB (kUnreadableFile), the machine folder
 // has no readable "config.json" (kMissingConfiguration), a document is not
@@ -35,9 +42,13 @@ struct PreparedMachine {
 // "MachineDefinition" or "Header" is not an object or an empty `guid` is to
 // receive a "GUID" that is not text, the merge fails (MergeUserConfiguration), or
 // the definition text cannot be written so that it reads back as the machine
-// (WriteDefinitionText) (kInvalidMachine), the key cannot be
+// (WriteDefinitionText) (kInvalidMachine), a geometry file that is there cannot
+// be read, is larger than 4 GiB or changed since the check, or the machine names
+// more than kMostGeometryFiles of them (GeometryStopsExport, ReadGeometryForExport),
+// the key cannot be
 // loaded or signing fails (kSigning), an archive would not fit its 32-bit
 // lengths (kTooLarge), or `progress` cancels (kCancelled). Nothing is written
 // to disk.
 Result<PreparedMachine> PrepareMachineExport(const std::wstring& documentPath, const std::wstring& orientation,
-                                     std::wstring* guid = nullptr, const ExportProgress& progress = {});
+                                     std::wstring* guid = nullptr, const ExportProgress& progress = {},
+                                     CheckedGeometry* checked = nullptr);

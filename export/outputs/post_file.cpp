@@ -15,11 +15,10 @@ Result<std::optional<PostFile>> ReadPostFile(const std::wstring& postPath)
         return Status::Failure(FailureKind::kInvalidPost,
                                      "the post file path " + QuotedPath(postPath) + " names no file");
     }
-    std::string why;
-    const int result = ReadWholeFile(postPath, file.bytes, why);
-    if (result != kWholeFileRead && result != kWholeFileEmpty) {
+    const FileReadResult read = ReadWholeFile(postPath, file.bytes);
+    if (!read.Ok() && read.code != kWholeFileEmpty) {
         return Status::Failure(FailureKind::kUnreadableFile,
-                                     "cannot read the post file " + QuotedPath(postPath) + ": " + why);
+                                     "cannot read the post file " + QuotedPath(postPath) + ": " + read.Why());
     }
     return std::optional<PostFile>(std::move(file));
 }

@@ -200,7 +200,7 @@ bool ExportDialog::StartJob(Stage stage)
         check_ = MachineCheck{};
         started = worker_.Start(Handle(), [request = request_, &check = check_](ExportWorker&) {
             try {
-                check = CheckMachine(request.machinePath, request.postPath);
+                check = CheckMachine(request.machinePath, request.postPath, CheckUse::kBeforeExport);
             } catch (const std::exception& e) {
                 check = MachineCheck{{MachineProblem{"", std::string("the check stopped before its end: ") + e.what()}},
                                      1, false};
@@ -209,7 +209,9 @@ bool ExportDialog::StartJob(Stage stage)
     } else {
         // A job that ends without setting its outcome must not read as a success.
         outcome_ = Status::Failure(FailureKind::kUnexpected, "the export ended without a result");
-        started = worker_.Start(Handle(), [request = request_, &outcome = outcome_](ExportWorker& worker) {
+        // The export takes the geometry as the check read it, rather than reading every file again.
+        started = worker_.Start(Handle(), [request = request_, &outcome = outcome_,
+                                           &checked = check_.geometry](ExportWorker& worker) {
             const ExportProgress progress = [&worker](ExportStep step, std::uint64_t done, std::uint64_t total) {
                 return worker.Report(step, done, total);
             };
@@ -219,12 +221,12 @@ bool ExportDialog::StartJob(Stage stage)
                     outcome = CancelledExport();
                 } else if (request.target == kBundle) {
                     outcome = WriteMachineBundle(request.machinePath, request.outputPath, kUnchangedOrientation,
-                                                 request.postPath, &guid, progress);
+                                                 request.postPath, &guid, progress, &checked);
                 } else if (const std::wstring folder = GetSimulatorMachineFolder(); folder.empty()) {
                     outcome = Status::Failure(FailureKind::kSystem, kSimulatorFolderGone);
                 } else {
                     outcome = InstallMachine(request.machinePath, folder, kUnchangedOrientation, request.postPath,
-                                             &guid, progress);
+                                             &guid, progress, &checked);
                 }
             } catch (const std::exception& e) {
                 outcome = Status::Failure(FailureKind::kUnexpected,
@@ -292,6 +294,7 @@ void ExportDialog::AfterCheck()
         stage_ = Stage::kEditing;
         SetBusy(false);
         if (ShowMessage(ProblemsWarning(check_), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+            check_.geometry = CheckedGeometry(); // the geometry it read is of no more use
             return;
         }
     }

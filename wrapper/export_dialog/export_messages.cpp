@@ -1,5 +1,7 @@
 #include "wrapper/export_dialog/export_messages.h"
 
+#include <algorithm>
+
 #include "common/text_encoding.h"
 
 namespace {
@@ -47,6 +49,10 @@ std::wstring ProblemsWarning(const MachineCheck& check)
         text += L"\n" + Capitalised(Shortened(Utf8ToWide(DescribeProblem(check.problems.back())), kLongestProblemLine));
     }
     text += L"\n\nExport anyway? Missing files and paths outside the machine are left out of the export.";
+    if (std::any_of(check.problems.begin(), check.problems.end(),
+                    [](const MachineProblem& problem) { return problem.stopsExport; })) {
+        text += L"\nFiles that cannot be read and documents the export cannot use make it fail.";
+    }
     return text;
 }
 

@@ -24,7 +24,8 @@ inline constexpr std::size_t kLongestReason = 1000;
 
 // "This machine has 3 problems:", one line per problem (the first ten, then
 // "... and 4 more."), why the check stopped when it did not reach its end,
-// and the question whether to export anyway.
+// and the question whether to export anyway, with a word that it will fail
+// when a problem stops the export rather than leaving something out.
 std::wstring ProblemsWarning(const MachineCheck& check);
 
 // "Something went wrong!", and on a second line the reason as a sentence.

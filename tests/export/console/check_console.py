@@ -7,6 +7,8 @@ parsed here from the format's description. Runs rigsmith.exe under Wine."""
 import argparse
 import gzip
 import os
+import re
+import select
 import shutil
 import struct
 import subprocess
@@ -351,6 +353,91 @@ class ConsoleTool(unittest.TestCase):
         self.assertIn("rigsmith: exporting Mill: compressing the bundle", err)
         self.assertIn("rigsmith: stats:", err)
 
+    def test_one_file_named_four_ways_is_exported_once_and_unpacks(self):
+        folder = self.scratch("spellings")
+        os.makedirs(os.path.join(folder, "Mill", "parts"))
+        with open(os.path.join(folder, "Mill.mcfg"), "w", encoding="utf-8") as f:
+            f.write('{ "MachineDefinition": { "A": { "GUID": "A", "Geometry": { "Path": "parts/a.stl" } },'
+                    ' "B": { "GUID": "B", "Geometry": [ { "Path": "parts\\\\a.stl" }, { "Path": ".\\\\parts\\\\a.stl" } ] },'
+                    ' "C": { "GUID": "C", "Geometry": { "Path": "PARTS\\\\A.STL" } } } }')
+        with open(os.path.join(folder, "Mill", "config.json"), "w", encoding="utf-8") as f:
+            f.write('{ "UserConfiguration": { "Models": [] } }')
+        with open(os.path.join(folder, "Mill", "parts", "a.stl"), "wb") as f:
+            f.write(VALID_STL)
+        document = windows_path(os.path.join(folder, "Mill.mcfg"))
+        code, out, err = rigsmith("check", document)
+        self.assertEqual((code, out), (0, ""), err)
+
+        bundle = os.path.join(folder, "Mill.TorlaSimBundle")
+        code, out, err = rigsmith("export", document, "--bundle", windows_path(bundle))
+        self.assertEqual(code, 0, err)
+        self.assertNotIn("warning", err)
+        with open(bundle, "rb") as f:
+            machine = open_signed(open_signed(f.read(), self.scratch("spellings/verify"))["Mill.TorlaSim"],
+                                  self.scratch("spellings/verify"))
+        self.assertEqual(sorted(machine), ["config.json", "parts/a.stl"])
+        self.assertEqual(machine["parts/a.stl"], VALID_STL)
+
+        outer = self.scratch("spellings/unpacked")
+        code, out, err = rigsmith("unpack", windows_path(bundle), windows_path(outer))
+        self.assertEqual(code, 0, err)
+        inner = self.scratch("spellings/unpacked-machine")
+        code, out, err = rigsmith("unpack", windows_path(os.path.join(outer, "Mill.TorlaSim")), windows_path(inner))
+        self.assertEqual(code, 0, err)
+        self.assertEqual(sorted(os.listdir(inner)), ["config.json", "parts"])
+        with open(os.path.join(inner, "parts", "a.stl"), "rb") as f:
+            self.assertEqual(f.read(), VALID_STL)
+
+    def test_a_geometry_file_another_program_holds_stops_the_export(self):
+        folder = self.scratch("held")
+        document = write_clean_machine(os.path.join(folder, "machine"))
+        geometry = os.path.join(folder, "machine", "Mill", "parts", "base.stl")
+        bundle = os.path.join(folder, "out", "Mill.TorlaSimBundle")
+        with HeldFile(geometry):
+            code, out, err = rigsmith("check", windows_path(document))
+            self.assertEqual(code, 1, out + err)
+            self.assertEqual(len(out.strip().splitlines()), 1, out)
+            # The system's words: Windows says the file is used by another process, Wine "Sharing violation."
+            self.assertRegex(out, r'^"parts\\base\.stl" of component B: the file %s cannot be read \([A-Z].+\), '
+                                  r'so the export would fail$' % re.escape(windows_path(geometry)))
+            self.assertNotIn("no such file", out)
+
+            code, out, err = rigsmith("export", windows_path(document), "--bundle", windows_path(bundle))
+            self.assertEqual(code, 1, err)
+            self.assertRegex(err.strip().splitlines()[-1],
+                             r'^rigsmith: cannot export %s: cannot read the geometry file "%s": [A-Z]'
+                             % (re.escape(windows_path(document)), re.escape(windows_path(geometry))))
+            self.assertFalse(os.path.exists(os.path.join(folder, "out")))
+        code, out, err = rigsmith("export", windows_path(document), "--bundle", windows_path(bundle))
+        self.assertEqual(code, 0, err)
+        self.assertTrue(os.path.isfile(bundle))
+
+
+class HeldFile:
+    """Another program (the tests' file holder) holding a file open without
+    sharing it, from when it says so until the block ends."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def __enter__(self):
+        env = dict(os.environ, WINEPREFIX=ARGS.prefix, WINEARCH="win64", WINEDEBUG="-all")
+        self.holder = subprocess.Popen(["wine", ARGS.file_holder, windows_path(self.path)], env=env,
+                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        ready, _, _ = select.select([self.holder.stdout], [], [], 120)
+        line = self.holder.stdout.readline() if ready else b""
+        if line.strip() != b"held":
+            self.holder.kill()
+            self.holder.wait()
+            raise AssertionError("the file holder did not hold %s (it said %r)" % (self.path, line))
+        return self
+
+    def __exit__(self, *exception):
+        self.holder.stdin.close()
+        self.holder.wait(timeout=120)
+        self.holder.stdout.close()
+        return False
+
 
 def run_tests(*extra_options):
     """Runs the tests of the script that was started, with the options every
@@ -364,4 +451,4 @@ def run_tests(*extra_options):
 
 
 if __name__ == "__main__":
-    run_tests("--public-key")
+    run_tests("--public-key", "--file-holder")

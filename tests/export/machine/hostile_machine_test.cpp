@@ -12,6 +12,7 @@
 #include "machine/definition_text.h"
 #include "machine/geometry_path_rule.h"
 #include "machine/json_document.h"
+#include "machine/user_configuration.h"
 #include "outputs/machine_preparation.h"
 #include "tests/export/export_test_support.h"
 
@@ -130,9 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PathCase{"PlainName", "base.stl", true}, PathCase{"Subfolder", "parts\\base.stl", true},
                     PathCase{"ForwardSlash", "parts/base.stl", true},
                     PathCase{"NonAscii", "J\xC3\xB8rn.stl", true},
-                    // The receiver unpacks entries by the same rule, which has
-                    // no "." either: the file would be stored and then refused.
-                    PathCase{"CurrentFolder", "./base.stl", false}, PathCase{"ParentFolder", "..\\base.stl", false},
+                    // "." names the folder it is in: the entry leaves it out.
+                    PathCase{"CurrentFolder", "./base.stl", true}, PathCase{"ParentFolder", "..\\base.stl", false},
                     PathCase{"ParentInside", "parts\\..\\..\\base.stl", false},
                     PathCase{"Absolute", "C:\\base.stl", false}, PathCase{"DriveRelative", "C:base.stl", false},
                     PathCase{"Rooted", "\\base.stl", false}, PathCase{"Unc", "\\\\host\\share\\base.stl", false},
@@ -198,6 +198,28 @@ TEST_F(HostileMachineTest, ManyModelsAreMergedInOneWalk)
         Parse(OpenSignedFile(prepared->machinePayload).at("config.json"))["MachineDefinition"]["Parts"];
     for (int i = 0; i < kComponents; i += 997) {
         EXPECT_EQ(parts[i]["Geometry"]["Path"].asString(), "part" + std::to_string(i) + ".stl");
+    }
+}
+
+// The same merge counted: one walk of the definition, whatever the number of models.
+TEST(MergeWorkTest, ManyModelsCostOneWalkOfTheDefinition)
+{
+    for (const int components : {1, 100, 5000}) {
+        Json::Value document;
+        Json::Value configuration;
+        for (int i = 0; i < components; ++i) {
+            Json::Value& component = document["MachineDefinition"]["Parts"].append(Json::Value());
+            component["GUID"] = "G" + std::to_string(i);
+            component["Geometry"] = "old";
+            Json::Value& model = configuration["UserConfiguration"]["Models"].append(Json::Value());
+            model["GUID"] = "G" + std::to_string(components - 1 - i);
+            model["Geometry"]["Path"] = "part.stl";
+        }
+        const std::size_t definitionValues = JsonValueCount(document["MachineDefinition"]);
+        MergeWork work;
+        ASSERT_TRUE(MergeUserConfiguration(document, configuration, &work));
+        EXPECT_EQ(work.definitionWalks, 1u) << components << " models";
+        EXPECT_EQ(work.walkedNodes, definitionValues) << components << " models";
     }
 }
 
@@ -279,6 +301,49 @@ INSTANTIATE_TEST_SUITE_P(
         LossyCase{"Latin1Name", "{ \"MachineDefinition\": { \"Bj\xF8rn\": 1 } }", "not valid UTF-8"},
         LossyCase{"LoneSurrogate", R"({ "MachineDefinition": { "a": "\udc00" } })", "not valid UTF-8"},
         LossyCase{"TruncatedSequence", "{ \"MachineDefinition\": { \"a\": \"\xC3\" } }", "not valid UTF-8"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The definition text is read back before it is delivered: a text that reads
+// back as another machine is refused, saying where. Each case changes the
+// text the writer made, as a fault in the writer would.
+struct ReadBackCase {
+    const char* label;
+    std::string written; // a part of the written text
+    std::string instead; // what it becomes
+    const char* reason;  // a part of the refusal
+    friend void PrintTo(const ReadBackCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class ReadBackTest : public testing::TestWithParam<ReadBackCase> {};
+
+TEST_P(ReadBackTest, ATextThatReadsBackAsAnotherMachineIsRefused)
+{
+    Json::Value document = *ParseJsonDocument(ToBytes(R"({ "MachineDefinition": {
+        // the mill
+        "Axes": [ 1, 2 ], "Base": { "GUID": "B", "Geometry": { "Path": "base.stl" } } } })"));
+    const Result<std::string> written = WriteDefinitionText(document);
+    ASSERT_TRUE(written) << written.Reason();
+    EXPECT_TRUE(ConfirmDefinitionText(document, *written));
+
+    std::string text = *written;
+    const std::size_t at = text.find(GetParam().written);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, GetParam().written.size(), GetParam().instead);
+    const Status refused = ConfirmDefinitionText(document, text);
+    EXPECT_EQ(refused.Kind(), FailureKind::kInvalidMachine);
+    EXPECT_NE(refused.Reason().find(GetParam().reason), std::string::npos) << refused.Reason() << "\n" << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReadBackTest,
+    testing::Values(
+        ReadBackCase{"NotJson", "\"Base\"", "Base", "is not valid JSON"},
+        ReadBackCase{"ValueChanged", "2", "3", "does not read back as the machine (at \"MachineDefinition/Axes/1\")"},
+        ReadBackCase{"MemberRenamed", "\"Path\"", "\"path\"", "(at \"MachineDefinition/Base/Geometry/Path\")"},
+        ReadBackCase{"MemberAdded", "\"GUID\" : \"B\",", "\"GUID\" : \"B\", \"Extra\" : 1,",
+                     "(at \"MachineDefinition/Base\")"},
+        ReadBackCase{"CommentLost", "// the mill", "", "(at \"MachineDefinition/Axes\")"},
+        ReadBackCase{"CommentChanged", "the mill", "the lathe", "(at \"MachineDefinition/Axes\")"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Text the styled layout carries whole stays as it was.

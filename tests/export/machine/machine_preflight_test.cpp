@@ -9,37 +9,13 @@
 
 #include "machine/machine_preflight.h"
 #include "machine/stl_file_check.h"
+#include "outputs/machine_preparation.h"
 #include "tests/export/export_test_support.h"
+#include "tests/export/sample_machine.h"
 
 namespace {
 
-// A binary STL: an 80-byte header, the facet count, then 50 bytes a facet.
-std::string BinaryStl(std::uint32_t countInHeader, std::size_t facets, float value = 1.0f,
-                      std::string_view header = "binary header")
-{
-    std::string bytes(header.substr(0, 80));
-    bytes.resize(80, ' ');
-    for (int i = 0; i < 4; ++i) {
-        bytes += static_cast<char>((countInHeader >> (8 * i)) & 0xFF);
-    }
-    for (std::size_t f = 0; f < facets; ++f) {
-        for (int i = 0; i < 12; ++i) {
-            char raw[4];
-            std::memcpy(raw, &value, 4);
-            bytes.append(raw, 4);
-        }
-        bytes += std::string(2, '\0');
-    }
-    return bytes;
-}
-
-std::string AsciiFacet(std::string_view z = "0")
-{
-    return "  facet normal 0 0 1\n    outer loop\n      vertex 0 0 " + std::string(z) +
-           "\n      vertex 1 0 0\n      vertex 0 1 0\n    endloop\n  endfacet\n";
-}
-
-const std::string kGoodAscii = "solid part\n" + AsciiFacet() + "endsolid part\n";
+const std::string kGoodAscii = "solid part\n" + AsciiStlFacet() + "endsolid part\n";
 
 // A machine whose document names its geometry through two components, with
 // a user configuration that assigns a third file to one of them.
@@ -187,12 +163,12 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       {{"of component BASE", "not a readable ASCII STL (line 4: \"zero\" where a number belongs)"}}},
         PreflightCase{"AsciiCutShort",
-                      [](const auto& f) { f.Write("m/Mill/parts/base.stl", "solid part\n" + AsciiFacet()); },
+                      [](const auto& f) { f.Write("m/Mill/parts/base.stl", "solid part\n" + AsciiStlFacet()); },
                       {{"of component BASE", "ends before \"endsolid\""}}},
         PreflightCase{"AsciiNotFinite",
                       [](const auto& f) {
                           f.Write("m/Mill/parts/base.stl",
-                                  "solid part\n" + AsciiFacet() + AsciiFacet("inf") + "endsolid part\n");
+                                  "solid part\n" + AsciiStlFacet() + AsciiStlFacet("inf") + "endsolid part\n");
                       },
                       {{"of component BASE", "facet 2 (line 11) has a coordinate that is not a finite number"}}},
         PreflightCase{"AsciiWithoutFacets",
@@ -220,6 +196,44 @@ INSTANTIATE_TEST_SUITE_P(
                        {"\"table.stl\" of component TABLE", "ends before \"endsolid\""},
                        {"nothing.pst", "cannot be read"}},
                       "nothing.pst"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// "No problems found" means the export goes: the check applies the export's
+// own rules to the document, and says what the export would say.
+struct DocumentRuleCase {
+    const char* label;
+    std::string document;
+    bool exports;
+    friend void PrintTo(const DocumentRuleCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class CheckAndExportTest : public testing::TestWithParam<DocumentRuleCase> {};
+
+TEST_P(CheckAndExportTest, TheCheckPassesExactlyWhatTheExportTakes)
+{
+    PortableScratchFolder folder;
+    folder.Write("Mill.mcfg", GetParam().document);
+    folder.Write("Mill/config.json", R"({ "UserConfiguration": { "Models": [] } })");
+    const MachineCheck check = CheckMachine(folder.Path("Mill.mcfg"), L"");
+    std::wstring guid = kSampleGuid;
+    const Result<PreparedMachine> prepared = PrepareMachineExport(folder.Path("Mill.mcfg"), L"Don't change", &guid);
+    EXPECT_EQ(prepared.Ok(), GetParam().exports) << prepared.Reason();
+    EXPECT_EQ(check.problems.empty(), prepared.Ok()) << (check.problems.empty() ? "" : DescribeProblem(check.problems[0]));
+    if (!prepared.Ok() && !check.problems.empty()) {
+        EXPECT_EQ(check.problems.size(), 1u);
+        EXPECT_TRUE(check.problems[0].stopsExport);
+        EXPECT_EQ(check.problems[0].reason, prepared.Reason());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CheckAndExportTest,
+    testing::Values(
+        DocumentRuleCase{"Clean", R"({ "MachineDefinition": { "Header": { "GUID": "" } } } // a note)", true},
+        DocumentRuleCase{"HeaderNotAnObject", R"({ "MachineDefinition": { "Header": "Mill" } })", false},
+        DocumentRuleCase{"TextNotUtf8", "{ \"MachineDefinition\": { \"Name\": \"Bj\xF8rn\" } }", false},
+        DocumentRuleCase{"ZeroInMemberName", R"({ "MachineDefinition": { "Base": { "GUID\u0000": "B" } } })", false},
+        DocumentRuleCase{"TrailingSlashStarSlashComment", R"({ "MachineDefinition": { "Header": {} } } /*/)", false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Preflight, KeepsABoundedListAndCountsTheRest)
@@ -258,11 +272,11 @@ TEST(StlFileCheck, AnswersTheSameForEverySplit)
 {
     const std::vector<std::pair<std::string, bool>> files = {
         {kGoodAscii, true},
-        {"SOLID x\r\n" + AsciiFacet("+1.5e+000") + "ENDSOLID x\r\nsolid y\n" + AsciiFacet() + "endsolid", true},
+        {"SOLID x\r\n" + AsciiStlFacet("+1.5e+000") + "ENDSOLID x\r\nsolid y\n" + AsciiStlFacet() + "endsolid", true},
         {BinaryStl(3, 3, -2.5f, "solid header"), true},
         {BinaryStl(3, 3, std::numeric_limits<float>::infinity()), false},
-        {"solid x\n" + AsciiFacet("nan") + "endsolid x\n", false},
-        {"solid " + std::string(2 * StlFileCheck::kLongestWord, 'x') + "\n" + AsciiFacet() + "endsolid", true},
+        {"solid x\n" + AsciiStlFacet("nan") + "endsolid x\n", false},
+        {"solid " + std::string(2 * StlFileCheck::kLongestWord, 'x') + "\n" + AsciiStlFacet() + "endsolid", true},
         {"solid x\n" + std::string(StlFileCheck::kLongestWord + 1, '1') + "\nendsolid", false},
     };
     for (const auto& [content, valid] : files) {

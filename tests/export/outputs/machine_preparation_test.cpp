@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+#include <filesystem>
+
 #include "machine/json_document.h"
+#include "machine/machine_preflight.h"
 #include "outputs/machine_preparation.h"
 #include "tests/export/export_test_support.h"
 
@@ -207,6 +211,94 @@ TEST_F(PreparationTest, GeometryIsLookedUpInTheMachineFolderThenBesideTheDocumen
     EXPECT_NE(entries.at("config.json").find("MachineDefinition"), std::string::npos);
     EXPECT_EQ(entries.size(), 4u); // each file once, whatever refers to it twice
 }
+
+// Windows knows one file by all these names; the payload holds it once, under
+// the first, so that it unpacks.
+TEST_F(PreparationTest, OneFileNamedFourWaysIsStoredOnce)
+{
+    WriteMachine(R"({ "MachineDefinition": {
+        "A": { "GUID": "A", "Geometry": { "Path": ".\\parts\\a.stl" } },
+        "B": { "GUID": "B", "Geometry": [ { "Path": "parts/a.stl" }, { "Path": "parts\\a.stl" } ] },
+        "C": { "GUID": "C", "Geometry": { "Path": "PARTS\\A.STL" } },
+        "D": { "GUID": "D", "Geometry": { "Path": "./CONFIG.JSON" } } } })",
+                 kNoModels);
+    folder_.Write("Mill/parts/a.stl", "solid a");
+    const auto entries = MachineEntries(Prepare());
+    EXPECT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries.at("parts\\a.stl"), "solid a");
+    EXPECT_TRUE(entries.contains("config.json"));
+}
+
+// A checked export reads each geometry file once: the check's bytes are the
+// export's, and a file changed since the check stops the export.
+class CheckedExportTest : public PreparationTest {
+protected:
+    void SetUp() override
+    {
+        WriteMachine(R"({ "MachineDefinition": { "Base": { "GUID": "B", "Geometry": { "Path": "base.stl" } } } })",
+                     kNoModels);
+        folder_.Write("Mill/base.stl", kChecked);
+        check_ = CheckMachine(DocumentPath(), L"", CheckUse::kBeforeExport);
+        ASSERT_TRUE(check_.problems.empty()) << DescribeProblem(check_.problems.front());
+    }
+
+    std::filesystem::path Geometry() const { return folder_.Root() / "Mill" / "base.stl"; }
+
+    Result<PreparedMachine> ExportAfterCheck()
+    {
+        return PrepareMachineExport(DocumentPath(), L"Don't change", nullptr, {}, &check_.geometry);
+    }
+
+    static constexpr char kChecked[] = "solid checked\n  facet normal 0 0 1\n outer loop\n vertex 0 0 0\n"
+                                       " vertex 1 0 0\n vertex 0 1 0\n endloop\n endfacet\nendsolid\n";
+    MachineCheck check_;
+};
+
+TEST_F(CheckedExportTest, TheExportStoresTheBytesTheCheckRead)
+{
+    // Other bytes of the same size with the time stamp put back: the file
+    // looks as checked, and only a second read would see the difference. (A
+    // time in whole seconds survives every clock the file system library uses.)
+    const auto stamp = std::chrono::floor<std::chrono::seconds>(std::filesystem::last_write_time(Geometry())) -
+                       std::chrono::hours(1);
+    std::filesystem::last_write_time(Geometry(), stamp);
+    check_ = CheckMachine(DocumentPath(), L"", CheckUse::kBeforeExport);
+    EXPECT_EQ(check_.geometry.BytesKept(), std::string_view(kChecked).size());
+    folder_.Write("Mill/base.stl", std::string(std::string_view(kChecked).size(), 'x'));
+    std::filesystem::last_write_time(Geometry(), stamp);
+    EXPECT_EQ(MachineEntries(ExportAfterCheck()).at("base.stl"), kChecked);
+}
+
+TEST_F(CheckedExportTest, AFileChangedAfterTheCheckStopsTheExport)
+{
+    folder_.Write("Mill/base.stl", "solid changed, and longer than before ...................................");
+    const Result<PreparedMachine> prepared = ExportAfterCheck();
+    EXPECT_EQ(prepared.Kind(), FailureKind::kUnreadableFile);
+    EXPECT_NE(prepared.Reason().find("changed after the machine was checked"), std::string::npos) << prepared.Reason();
+    EXPECT_NE(prepared.Reason().find("base.stl"), std::string::npos) << prepared.Reason();
+}
+
+#ifndef _WIN32
+// A file there but unreadable (here a link to itself; under Windows a file
+// another program holds, see the Windows tests) fails the export with the
+// system's reason and the path, whether it was so at the check or became so after.
+TEST_F(CheckedExportTest, AFileThatCannotBeReadStopsTheExport)
+{
+    std::filesystem::remove(Geometry());
+    std::filesystem::create_symlink("base.stl", Geometry());
+    for (const Result<PreparedMachine>& prepared : {ExportAfterCheck(), Prepare()}) {
+        EXPECT_EQ(prepared.Kind(), FailureKind::kUnreadableFile);
+        EXPECT_NE(prepared.Reason().find("cannot read the geometry file \""), std::string::npos) << prepared.Reason();
+        EXPECT_NE(prepared.Reason().find("base.stl\": Too many levels of symbolic links"), std::string::npos)
+            << prepared.Reason();
+    }
+    const MachineCheck check = CheckMachine(DocumentPath(), L"");
+    ASSERT_EQ(check.problems.size(), 1u);
+    EXPECT_TRUE(check.problems[0].stopsExport);
+    EXPECT_NE(check.problems[0].reason.find("cannot be read (Too many levels of symbolic links"), std::string::npos)
+        << check.problems[0].reason;
+}
+#endif
 
 TEST_F(PreparationTest, CancelledWhenProgressSaysStop)
 {

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "common/bytes.h"
+#include "files/file_presence.h"
+
+// The bytes of geometry files that the check before an export keeps for that
+// export, at most. An export holds its geometry in memory anyway; files beyond
+// the bound are read again by the export (and still compared with the check).
+inline constexpr std::uint64_t kMostCheckedBytesKept = std::uint64_t{1} << 30;
+
+// What the check before an export read of the machine's geometry files,
+// handed on to that export: each file's stamp as the check found it and,
+// within a bound, the bytes the check read. The export then reads no file a
+// second time, and refuses a file that changed after it was checked rather
+// than ship what nobody checked. Files are known by the path they were found
+// at (GeometryFile::path).
+class CheckedGeometry {
+public:
+    struct File {
+        FileStamp stamp;            // when the check looked at it
+        std::optional<Bytes> bytes; // what the check read, when kept
+    };
+
+    explicit CheckedGeometry(std::uint64_t mostBytesKept = kMostCheckedBytesKept) : mostBytesKept_(mostBytesKept) {}
+
+    // Whether `size` more bytes fit the bound.
+    [[nodiscard]] bool HasRoomFor(std::uint64_t size) const noexcept;
+    // The check read the file at `path`, whose stamp was `stamp`: the bytes
+    // are kept when given and they fit; otherwise only the stamp.
+    void Add(const std::wstring& path, const FileStamp& stamp, std::optional<Bytes> bytes);
+    // The file the check read at `path`; nullptr when it read none there.
+    [[nodiscard]] File* Find(const std::wstring& path);
+
+    [[nodiscard]] bool Empty() const noexcept { return files_.empty(); }
+    [[nodiscard]] std::uint64_t BytesKept() const noexcept { return bytesKept_; }
+
+private:
+    std::map<std::wstring, File> files_;
+    std::uint64_t mostBytesKept_;
+    std::uint64_t bytesKept_ = 0;
+};
