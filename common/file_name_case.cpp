@@ -58,3 +58,16 @@ bool SameFileName(std::wstring_view a, std::wstring_view b)
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [](wchar_t x, wchar_t y) { return UpperCase(x) == UpperCase(y); });
 }
+
+int CompareFileNames(std::wstring_view a, std::wstring_view b)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto x = static_cast<std::uint32_t>(UpperCase(a[i]));
+        const auto y = static_cast<std::uint32_t>(UpperCase(b[i]));
+        if (x != y) {
+            return x < y ? -1 : 1;
+        }
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}

@@ -20,3 +20,13 @@ std::wstring FileNameCaseKey(std::wstring_view name);
 
 // True when Windows holds `a` and `b` to name the same file in one folder.
 bool SameFileName(std::wstring_view a, std::wstring_view b);
+
+// Negative, zero or positive as `a` sorts before, with or after `b` under
+// that comparison.
+int CompareFileNames(std::wstring_view a, std::wstring_view b);
+
+// An ordering for maps and sets of file names under Windows' identity.
+struct FileNameLess {
+    using is_transparent = void;
+    bool operator()(std::wstring_view a, std::wstring_view b) const { return CompareFileNames(a, b) < 0; }
+};

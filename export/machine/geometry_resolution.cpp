@@ -3,8 +3,8 @@
 #include <set>
 #include <utility>
 
+#include "common/file_name_case.h"
 #include "common/text_encoding.h"
-#include "files/file_name_comparison.h"
 #include "files/whole_file.h"
 #include "format/archive_entry_path.h"
 #include "machine/geometry_path_rule.h"

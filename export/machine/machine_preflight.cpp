@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "common/file_name_case.h"
 #include "common/text_encoding.h"
-#include "files/file_name_comparison.h"
 #include "files/whole_file.h"
 #include "machine/definition_contents.h"
 #include "machine/geometry_reading.h"

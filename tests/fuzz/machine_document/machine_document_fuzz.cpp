@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/file_name_comparison.h"
+#include "common/file_name_case.h"
 #include "format/archive_entry_path.h"
 #include "machine/definition_contents.h"
 #include "machine/definition_text.h"
