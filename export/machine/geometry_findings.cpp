@@ -160,11 +160,15 @@ std::vector<std::optional<std::string>> ScaleFindings(const std::vector<Analysed
 
 std::string GroupedNumber(std::uint64_t value)
 {
-    std::string digits = std::to_string(value);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) {
-        digits.insert(at - 3, ",");
+    const std::string digits = std::to_string(value);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            grouped += ',';
+        }
+        grouped += digits[i];
     }
-    return digits;
+    return grouped;
 }
 
 std::vector<GeometryFinding> FindGeometryProblems(const std::vector<AnalysedGeometryFile>& files, MachineUnit unit)

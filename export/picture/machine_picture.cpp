@@ -21,11 +21,12 @@ constexpr std::size_t kBatchTriangles = 1 << 16;
 constexpr unsigned kMostThreads = 8;
 
 // The light comes from the upper left, in front of the machine (in the
-// camera's axes: right, up, away from the viewer).
-constexpr double kAmbient = 0.32;
-constexpr double kDiffuse = 0.68;
+// camera's axes: right, up, away from the viewer): in the isometric view a
+// box shows a bright top, a lit left side and a right side in half light.
+constexpr double kAmbient = 0.5;
+constexpr double kDiffuse = 0.5;
 const Vector kLight = [] {
-    const Vector v = {-0.35, 0.6, -0.72};
+    const Vector v = {-0.3, 0.55, -0.78};
     const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     return Vector{v[0] / length, v[1] / length, v[2] / length};
 }();
@@ -153,10 +154,13 @@ public:
             const Vector normal = camera_.Turn(
                 {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]});
             const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
-            // Both sides are lit alike: an open or flipped part still shows its shape.
-            const double facing = length > 0 ? std::abs(normal[0] * kLight[0] + normal[1] * kLight[1] +
-                                                        normal[2] * kLight[2]) / length
-                                             : 0;
+            // The side that faces the viewer is lit, whichever way the corners
+            // run: an open or flipped part still shows its shape.
+            const double towardsViewer = normal[2] <= 0 ? 1.0 : -1.0;
+            const double facing =
+                length > 0 ? std::max(0.0, towardsViewer * (normal[0] * kLight[0] + normal[1] * kLight[1] +
+                                                            normal[2] * kLight[2]) / length)
+                           : 0;
             triangle.colour = Shade(colour_, kAmbient + kDiffuse * facing);
             batch_.push_back(triangle);
             ++facets_;
