@@ -202,7 +202,7 @@ int RunCheck(const CommandLine& line)
         listed += std::to_wstring(unlisted) + L" more problems like these\n";
     }
     WriteToStandardOutput(listed);
-    // Warnings about the geometry's quality, told apart by their "warning: "; they leave the exit code alone.
+    // The geometry's findings: warnings on standard error, apart from the problems; they leave the exit code alone.
     PrintGeometryFindings(document, line.HasFlag(L"details"));
     if (!check.complete) {
         ReportError(L"the check of " + document + L" could not be finished; the problems above are those found so far");

@@ -70,13 +70,11 @@ std::size_t PrintGeometryFindings(const std::wstring& documentPath, bool details
         }
         return 0;
     }
-    std::wstring lines;
     for (const GeometryFinding& finding : report->findings) {
-        lines += L"warning: " + Utf8ToWide(DescribeFinding(finding)) + L"\n";
+        ReportError(L"warning: " + Utf8ToWide(DescribeFinding(finding)));
     }
     if (details) {
-        lines += DetailsTable(*report);
+        WriteToStandardOutput(DetailsTable(*report));
     }
-    WriteToStandardOutput(lines);
     return report->findings.size();
 }

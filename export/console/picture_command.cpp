@@ -92,10 +92,10 @@ int RunPicture(const CommandLine& line)
         ReportError(written.WideReason());
         return kExitFailure;
     }
-    std::wstring report;
     for (const GeometryFinding& finding : picture->findings) {
-        report += L"warning: " + Utf8ToWide(DescribeFinding(finding)) + L"\n";
+        ReportError(L"warning: " + Utf8ToWide(DescribeFinding(finding)));
     }
+    std::wstring report;
     const std::wstring size = std::to_wstring(picture->image.width) + L" x " + std::to_wstring(picture->image.height);
     if (picture->partsDrawn == 0) {
         report += target + L": " + size + L", nothing drawn: " + Utf8ToWide(picture->message) + L"\n";

@@ -236,9 +236,16 @@ bool ExportDialog::StartJob(Stage stage)
     bool started = false;
     if (stage == Stage::kChecking) {
         check_ = MachineCheck{};
-        started = worker_.Start(Handle(), [request = request_, &check = check_](ExportWorker&) {
+        // The geometry's findings come from the preview, or are measured here when it has not got them yet.
+        const std::optional<std::vector<GeometryFinding>> previewed = preview_.Findings();
+        checkFindings_ = previewed.value_or(std::vector<GeometryFinding>{});
+        started = worker_.Start(Handle(), [request = request_, &check = check_, &findings = checkFindings_,
+                                           measure = !previewed.has_value()](ExportWorker& worker) {
             try {
                 check = CheckMachine(request.machinePath, request.postPath);
+                if (measure && check.problemsFound > 0) {
+                    findings = MeasureGeometryFindings(request.machinePath, [&worker] { return !worker.StopRequested(); });
+                }
             } catch (const std::exception& e) {
                 check = MachineCheck{{MachineProblem{"", std::string("the check stopped before its end: ") + e.what()}},
                                      1, false};
@@ -329,8 +336,8 @@ void ExportDialog::AfterCheck()
         // The question is asked over the dialog as it was before OK; No leaves it so.
         stage_ = Stage::kEditing;
         SetBusy(false);
-        const std::wstring findings = FindingsNote(preview_.Findings().value_or(std::vector<GeometryFinding>{}));
-        if (ShowMessage(ProblemsWarning(check_, findings), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+        if (ShowMessage(ProblemsWarning(check_, FindingsNote(checkFindings_)),
+                        MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
             return;
         }
     }

@@ -75,6 +75,7 @@ private:
     Stage stage_ = Stage::kEditing;
     Request request_;
     MachineCheck check_;
+    std::vector<GeometryFinding> checkFindings_; // for the warning before the export
     Status outcome_;
     int progressPosition_ = 0;
     // The picture the preview control shows; it outlives the control's window.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/text_encoding.h"
+#include "machine/machine_geometry_report.h"
 #include "picture/machine_geometry_source.h"
 #include "picture/machine_picture.h"
 
@@ -101,6 +102,17 @@ std::optional<std::vector<GeometryFinding>> MachinePreview::Findings() const
 {
     const std::lock_guard<std::mutex> hold(lock_);
     return findings_;
+}
+
+std::vector<GeometryFinding> MeasureGeometryFindings(const std::wstring& documentPath,
+                                                     const std::function<bool()>& keepGoing)
+{
+    try {
+        Result<MachineGeometryReport> report = AnalyseMachineGeometry(documentPath, keepGoing);
+        return report ? std::move(report->findings) : std::vector<GeometryFinding>{};
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 GdiObject<HBITMAP> BitmapOfPicture(const PictureImage& picture)

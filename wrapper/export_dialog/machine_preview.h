@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -53,6 +54,12 @@ private:
     std::optional<std::vector<GeometryFinding>> findings_;
     std::thread thread_; // last: it ends before the members above go
 };
+
+// The findings about the geometry of the machine document at `documentPath`
+// (AnalyseMachineGeometry), for the check before an export when the preview
+// has not measured them yet; none when the analysis fails or is stopped.
+std::vector<GeometryFinding> MeasureGeometryFindings(const std::wstring& documentPath,
+                                                     const std::function<bool()>& keepGoing);
 
 // A 24-bit device-independent bitmap of the picture, for a static control.
 GdiObject<HBITMAP> BitmapOfPicture(const PictureImage& picture);
