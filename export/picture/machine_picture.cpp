@@ -5,10 +5,12 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <thread>
 #include <utility>
 
 #include "machine/geometry_analysis.h"
+#include "picture/parallel_work.h"
 #include "picture/picture_text.h"
 #include "picture/triangle_rasterizer.h"
 
@@ -56,10 +58,8 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b, double share)
 
 std::uint32_t Shade(std::uint32_t colour, double intensity)
 {
-    const auto channel = [&](int shift) {
-        const double shaded = std::min(255.0, ((colour >> shift) & 0xFF) * intensity);
-        return static_cast<std::uint32_t>(std::lround(shaded)) << shift;
-    };
+    const auto factor = static_cast<std::uint32_t>(std::clamp(intensity, 0.0, 1.0) * 256);
+    const auto channel = [&](int shift) { return std::min(255u, (((colour >> shift) & 0xFF) * factor) >> 8) << shift; };
     return channel(16) | channel(8) | channel(0);
 }
 
@@ -114,14 +114,49 @@ private:
     std::map<std::string, GeometryFileAnalysis, std::less<>> measured_;
 };
 
-// The second reading: each facet of the parts, projected, shaded and drawn in batches.
+// A facet waiting to be drawn, with its part's colour.
+struct PendingFacet {
+    StlFacet facet;
+    std::uint32_t colour;
+};
+
+// The facet on the picture, shaded: the side that faces the viewer is lit,
+// whichever way the corners run, so an open or flipped part still shows its shape.
+ScreenTriangle Project(const PendingFacet& pending, const ViewCamera& camera, float samples)
+{
+    const StlFacet& facet = pending.facet;
+    ScreenTriangle triangle;
+    for (std::size_t c = 0; c < 3; ++c) {
+        const ProjectedCorner p = camera.Project(facet.corners[c]);
+        triangle.x[c] = p.x * samples;
+        triangle.y[c] = p.y * samples;
+        triangle.depth[c] = p.depth;
+    }
+    const auto& k = facet.corners;
+    const Vector u = {double{k[1][0]} - k[0][0], double{k[1][1]} - k[0][1], double{k[1][2]} - k[0][2]};
+    const Vector v = {double{k[2][0]} - k[0][0], double{k[2][1]} - k[0][1], double{k[2][2]} - k[0][2]};
+    const Vector normal =
+        camera.Turn({u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]});
+    const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+    const double towardsViewer = normal[2] <= 0 ? 1.0 : -1.0;
+    const double facing =
+        length > 0 ? std::max(0.0, towardsViewer *
+                                       (normal[0] * kLight[0] + normal[1] * kLight[1] + normal[2] * kLight[2]) / length)
+                   : 0;
+    triangle.colour = Shade(pending.colour, kAmbient + kDiffuse * facing);
+    return triangle;
+}
+
+// The second reading: the facets of the parts, gathered in batches that are
+// projected and shaded, then drawn, each step spread over the threads.
 class DrawingReceiver final : public MachineGeometryReceiver {
 public:
     DrawingReceiver(const std::map<std::string, std::uint32_t, std::less<>>& colours, const ViewCamera& camera,
-                    TriangleRasterizer& rasterizer, const std::function<bool()>& keepGoing)
-        : colours_(colours), camera_(camera), rasterizer_(rasterizer), keepGoing_(keepGoing)
+                    TriangleRasterizer& rasterizer, unsigned threads, const std::function<bool()>& keepGoing)
+        : colours_(colours), camera_(camera), rasterizer_(rasterizer), threads_(threads), keepGoing_(keepGoing)
     {
-        batch_.reserve(kBatchTriangles);
+        pending_.reserve(kBatchTriangles);
+        screen_.resize(kBatchTriangles);
     }
 
     bool BeginFile(const std::string& path, std::uint64_t) override
@@ -136,36 +171,12 @@ public:
 
     void Facets(std::span<const StlFacet> facets) override
     {
-        const float samples = static_cast<float>(rasterizer_.SamplesPerSide());
         for (const StlFacet& facet : facets) {
-            if (!IsFinite(facet)) {
-                continue;
-            }
-            ScreenTriangle triangle;
-            for (std::size_t c = 0; c < 3; ++c) {
-                const ProjectedCorner p = camera_.Project(facet.corners[c]);
-                triangle.x[c] = p.x * samples;
-                triangle.y[c] = p.y * samples;
-                triangle.depth[c] = p.depth;
-            }
-            const auto& k = facet.corners;
-            const Vector u = {double{k[1][0]} - k[0][0], double{k[1][1]} - k[0][1], double{k[1][2]} - k[0][2]};
-            const Vector v = {double{k[2][0]} - k[0][0], double{k[2][1]} - k[0][1], double{k[2][2]} - k[0][2]};
-            const Vector normal = camera_.Turn(
-                {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]});
-            const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
-            // The side that faces the viewer is lit, whichever way the corners
-            // run: an open or flipped part still shows its shape.
-            const double towardsViewer = normal[2] <= 0 ? 1.0 : -1.0;
-            const double facing =
-                length > 0 ? std::max(0.0, towardsViewer * (normal[0] * kLight[0] + normal[1] * kLight[1] +
-                                                            normal[2] * kLight[2]) / length)
-                           : 0;
-            triangle.colour = Shade(colour_, kAmbient + kDiffuse * facing);
-            batch_.push_back(triangle);
-            ++facets_;
-            if (batch_.size() == kBatchTriangles) {
-                Flush();
+            if (IsFinite(facet)) {
+                pending_.push_back({facet, colour_});
+                if (pending_.size() == kBatchTriangles) {
+                    Flush();
+                }
             }
         }
     }
@@ -174,11 +185,21 @@ public:
 
     void Flush()
     {
-        if (!stopped_ && !batch_.empty()) {
-            rasterizer_.Draw(batch_);
+        if (!stopped_ && !pending_.empty()) {
+            const std::size_t count = pending_.size();
+            const float samples = static_cast<float>(rasterizer_.SamplesPerSide());
+            RunInParallel(threads_, [&](unsigned part) {
+                const std::size_t begin = count * part / threads_;
+                const std::size_t end = count * (part + 1) / threads_;
+                for (std::size_t i = begin; i < end; ++i) {
+                    screen_[i] = Project(pending_[i], camera_, samples);
+                }
+            });
+            rasterizer_.Draw(std::span(screen_).first(count));
+            facets_ += count;
             stopped_ = keepGoing_ && !keepGoing_();
         }
-        batch_.clear();
+        pending_.clear();
     }
 
     [[nodiscard]] bool Stopped() const { return stopped_; }
@@ -188,9 +209,11 @@ private:
     const std::map<std::string, std::uint32_t, std::less<>>& colours_;
     const ViewCamera& camera_;
     TriangleRasterizer& rasterizer_;
+    const unsigned threads_;
     const std::function<bool()>& keepGoing_;
     std::uint32_t colour_ = kNeutralGrey;
-    std::vector<ScreenTriangle> batch_;
+    std::vector<PendingFacet> pending_;
+    std::vector<ScreenTriangle> screen_;
     std::uint64_t facets_ = 0;
     bool stopped_ = false;
 };
@@ -262,7 +285,7 @@ Result<MachinePicture> DrawMachinePicture(MachineGeometrySource& source, const P
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
     TriangleRasterizer rasterizer(width, height, smooth ? 2 : 1, kPictureBackground, threads);
     const ViewCamera camera(options.view, box, width, height);
-    DrawingReceiver drawing(colours, camera, rasterizer, options.keepGoing);
+    DrawingReceiver drawing(colours, camera, rasterizer, threads, options.keepGoing);
     const std::function<bool()> keepGoing = [&] {
         return !drawing.Stopped() && (!options.keepGoing || options.keepGoing());
     };

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <thread>
+
+#include "picture/parallel_work.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ constexpr std::int64_t kHalf = kOne / 2;
 std::int64_t Fixed(float value, float limit)
 {
     // Corners lie inside the picture (the camera fits them); the clamp only keeps odd ones from overflowing.
-    const float clamped = std::clamp(value, -limit, 2 * limit);
-    return static_cast<std::int64_t>(std::lround(double{clamped} * kOne));
+    const double scaled = double{std::clamp(value, -limit, 2 * limit)} * kOne;
+    return static_cast<std::int64_t>(scaled >= 0 ? scaled + 0.5 : scaled - 0.5);
 }
 
 std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
@@ -37,29 +38,7 @@ TriangleRasterizer::TriangleRasterizer(int width, int height, int samplesPerSide
 
 void TriangleRasterizer::Draw(std::span<const ScreenTriangle> triangles)
 {
-    if (threads_ == 1 || triangles.size() < 64) {
-        for (unsigned t = 0; t < threads_; ++t) {
-            DrawBands(triangles, t);
-        }
-        return;
-    }
-    std::vector<std::thread> helpers;
-    helpers.reserve(threads_ - 1);
-    unsigned started = 1;
-    try {
-        for (; started < threads_; ++started) {
-            helpers.emplace_back([this, triangles, started] { DrawBands(triangles, started); });
-        }
-    } catch (...) {
-        // No thread to be had: this one draws the bands that have none.
-    }
-    DrawBands(triangles, 0);
-    for (unsigned t = started; t < threads_; ++t) {
-        DrawBands(triangles, t);
-    }
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
+    RunInParallel(threads_, [&](unsigned thread) { DrawBands(triangles, thread); });
 }
 
 void TriangleRasterizer::DrawBands(std::span<const ScreenTriangle> triangles, unsigned thread)
@@ -75,7 +54,6 @@ void TriangleRasterizer::DrawTriangle(const ScreenTriangle& t, unsigned thread)
     std::int64_t x[3];
     std::int64_t y[3];
     for (int i = 0; i < 3; ++i) {
-        x[i] = Fixed(t.x[i], limit);
         y[i] = Fixed(t.y[i], limit);
     }
     // Sample rows and columns whose centres lie inside the triangle's box.
@@ -98,6 +76,9 @@ void TriangleRasterizer::DrawTriangle(const ScreenTriangle& t, unsigned thread)
     }
     if (firstRow > bottom) {
         return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        x[i] = Fixed(t.x[i], limit);
     }
     const std::int64_t left = std::max<std::int64_t>(0, CeilDiv(std::min({x[0], x[1], x[2]}) - kHalf, kOne));
     const std::int64_t right =
