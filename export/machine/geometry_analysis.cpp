@@ -47,10 +47,15 @@ std::uint32_t CoordinateBits(float value)
 
 std::uint32_t CornerHash(const std::uint32_t bits[3])
 {
-    std::uint64_t h = bits[0] * 0x9E3779B97F4A7C15ull;
-    h ^= (h >> 29) ^ (bits[1] * 0xC2B2AE3D27D4EB4Full);
-    h ^= (h >> 31) ^ (bits[2] * 0x165667B19E3779F9ull);
-    h ^= h >> 32;
+    // Coordinates such as 12.5 have many zero bits at the low end of their
+    // floats: every bit is mixed into every other (MurmurHash3's finaliser),
+    // or the table's slots would crowd together.
+    std::uint64_t h = (std::uint64_t{bits[0]} << 32 | bits[1]) ^ (bits[2] * 0x9E3779B97F4A7C15ull);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
     return static_cast<std::uint32_t>(h);
 }
 
@@ -132,6 +137,7 @@ GeometryFileAnalyzer::GeometryFileAnalyzer(std::uint64_t fileSize) : allowance_(
         slots *= 2;
     }
     table_.resize(static_cast<std::size_t>(slots));
+    recent_.resize(kRecentCorners);
     NoteMemory();
 }
 
@@ -139,7 +145,7 @@ GeometryFileAnalyzer::~GeometryFileAnalyzer() = default;
 
 void GeometryFileAnalyzer::NoteMemory()
 {
-    peakMemory_ = std::max(peakMemory_, BytesOf(records_) + BytesOf(table_));
+    peakMemory_ = std::max(peakMemory_, BytesOf(records_) + BytesOf(table_) + BytesOf(recent_));
 }
 
 void GeometryFileAnalyzer::Add(std::span<const StlFacet> facets)
@@ -214,14 +220,20 @@ void GeometryFileAnalyzer::AddFacet(const StlFacet& facet)
 std::uint32_t GeometryFileAnalyzer::CornerId(const std::array<float, 3>& corner)
 {
     CornerSlot wanted{{CoordinateBits(corner[0]), CoordinateBits(corner[1]), CoordinateBits(corner[2])}, 0};
+    const std::uint32_t hash = CornerHash(wanted.bits);
+    CornerSlot& recent = recent_[hash & (kRecentCorners - 1)];
+    if (recent.id != 0 && std::memcmp(recent.bits, wanted.bits, sizeof(wanted.bits)) == 0) {
+        return recent.id - 1;
+    }
     std::size_t mask = table_.size() - 1;
-    std::size_t at = CornerHash(wanted.bits) & mask;
+    std::size_t at = hash & mask;
     while (true) {
-        CornerSlot& slot = table_[at];
+        const CornerSlot& slot = table_[at];
         if (slot.id == 0) {
             break;
         }
         if (std::memcmp(slot.bits, wanted.bits, sizeof(wanted.bits)) == 0) {
+            recent = slot;
             return slot.id - 1;
         }
         at = (at + 1) & mask;
@@ -232,18 +244,19 @@ std::uint32_t GeometryFileAnalyzer::CornerId(const std::array<float, 3>& corner)
         return 0;
     }
     mask = table_.size() - 1;
-    at = CornerHash(wanted.bits) & mask;
+    at = hash & mask;
     while (table_[at].id != 0) {
         at = (at + 1) & mask;
     }
     wanted.id = ++corners_;
     table_[at] = wanted;
+    recent = wanted;
     return corners_ - 1;
 }
 
 bool GeometryFileAnalyzer::GrowTable()
 {
-    const std::uint64_t grown = BytesOf(records_) + 3 * BytesOf(table_);
+    const std::uint64_t grown = BytesOf(records_) + 3 * BytesOf(table_) + BytesOf(recent_);
     if (grown > allowance_) {
         return false;
     }
@@ -258,7 +271,7 @@ bool GeometryFileAnalyzer::GrowTable()
             larger[at] = slot;
         }
     }
-    peakMemory_ = std::max(peakMemory_, BytesOf(records_) + BytesOf(table_) + BytesOf(larger));
+    peakMemory_ = std::max(peakMemory_, BytesOf(records_) + BytesOf(table_) + BytesOf(larger) + BytesOf(recent_));
     table_ = std::move(larger);
     return true;
 }
@@ -267,12 +280,14 @@ void GeometryFileAnalyzer::StopJoining()
 {
     result_.cornersJoined = false;
     std::vector<CornerSlot>().swap(table_);
+    std::vector<CornerSlot>().swap(recent_);
     std::vector<FacetRecord>().swap(records_);
 }
 
 GeometryFileAnalysis GeometryFileAnalyzer::Finish()
 {
     std::vector<CornerSlot>().swap(table_);
+    std::vector<CornerSlot>().swap(recent_);
     if (result_.cornersJoined) {
         result_.corners = corners_;
         std::vector<std::uint8_t> cornerOnBadEdge(corners_, 0);

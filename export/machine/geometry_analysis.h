@@ -54,7 +54,8 @@ struct GeometryFileAnalysis {
 // and a table of the distinct corners (16 bytes a slot). Corners join when
 // their coordinates are exactly equal. The whole stays within
 // MemoryAllowance(file size); a file whose corners would need more is
-// measured without joining them (cornersJoined false).
+// measured without joining them (cornersJoined false). Beside that it keeps
+// a fixed table of the corners met last (kRecentCorners slots).
 class GeometryFileAnalyzer {
 public:
     explicit GeometryFileAnalyzer(std::uint64_t fileSize);
@@ -64,6 +65,8 @@ public:
 
     void Add(std::span<const StlFacet> facets);
     GeometryFileAnalysis Finish();
+
+    static constexpr std::size_t kRecentCorners = 16384;
 
     // 1.5 times the file's size, and at least 1 MiB.
     static std::uint64_t MemoryAllowance(std::uint64_t fileSize);
@@ -92,6 +95,9 @@ private:
     std::uint64_t allowance_;
     std::vector<FacetRecord> records_;
     std::vector<CornerSlot> table_;
+    // The corners met last, by their hash: neighbouring facets share corners,
+    // so most corners are found here without a trip to the large table.
+    std::vector<CornerSlot> recent_;
     std::uint32_t corners_ = 0;
     bool haveReference_ = false;
     std::array<double, 3> reference_{};
