@@ -406,10 +406,15 @@ Result<GeometryFileAnalysis> AnalyseGeometryFile(const std::wstring& path, const
     std::optional<GeometryFileAnalyzer> analyzer;
     std::optional<StlFacetStream> stream;
     bool stopped = false;
+    bool tooLarge = false;
     ClearLastSystemError();
     const int read = ReadFileInPieces(
         path,
         [&](std::uint64_t size) {
+            tooLarge = size > kLargestGeometryFile;
+            if (tooLarge) {
+                return false;
+            }
             analyzer.emplace(size);
             stream.emplace([&](std::span<const StlFacet> facets) { analyzer->Add(facets); });
             stream->Begin(size);
@@ -423,6 +428,10 @@ Result<GeometryFileAnalysis> AnalyseGeometryFile(const std::wstring& path, const
     const std::uint32_t error = LastSystemError();
     if (stopped) {
         return Status::Failure(FailureKind::kCancelled, "the analysis of " + QuotedPath(path) + " was stopped");
+    }
+    if (tooLarge) {
+        return Status::Failure(FailureKind::kTooLarge,
+                               QuotedPath(path) + " is larger than 4 GiB, which the export does not store");
     }
     if (read == kWholeFileEmpty) {
         return GeometryFileAnalysis{};

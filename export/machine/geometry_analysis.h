@@ -104,8 +104,12 @@ private:
     std::uint64_t peakMemory_ = 0;
 };
 
+// The largest geometry file measured or drawn: the export stores no larger one.
+inline constexpr std::uint64_t kLargestGeometryFile = 0xFFFFFFFFull;
+
 // Reads a geometry file in pieces and measures it. `keepGoing`, when given,
 // is asked after every piece; the analysis stops (kCancelled) when it answers
-// false. Fails when the file cannot be read (kUnreadableFile).
+// false. Fails when the file cannot be read (kUnreadableFile) or is larger
+// than kLargestGeometryFile (kTooLarge).
 Result<GeometryFileAnalysis> AnalyseGeometryFile(const std::wstring& path,
                                                  const std::function<bool()>& keepGoing = {});

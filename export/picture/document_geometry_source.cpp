@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "files/whole_file.h"
+#include "machine/geometry_analysis.h"
 
 DocumentGeometrySource::DocumentGeometrySource(MachineGeometryList list) : list_(std::move(list))
 {
@@ -24,7 +25,8 @@ Status DocumentGeometrySource::Read(MachineGeometryReceiver& receiver, const std
         const int read = ReadFileInPieces(
             file.file,
             [&](std::uint64_t size) {
-                wanted = receiver.BeginFile(file.reference.path, size);
+                // The export stores no larger file, so the machine will not show it either.
+                wanted = size <= kLargestGeometryFile && receiver.BeginFile(file.reference.path, size);
                 if (wanted) {
                     stream.emplace([&](std::span<const StlFacet> facets) { receiver.Facets(facets); });
                     stream->Begin(size);
