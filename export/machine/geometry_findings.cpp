@@ -8,9 +8,11 @@
 namespace {
 
 // How far from the other parts a part's size must be before a unit mistake is
-// suspected, and how near the factor must bring it back.
-constexpr double kOutOfProportion = 10;
-constexpr double kBackInProportion = 3;
+// suspected (an inch part as large as the others is 25.4 times smaller), and
+// how near the factor must bring it back: parts of one machine differ in size
+// by up to ten times (a vise beside a column), but hardly ever by 25.
+constexpr double kOutOfProportion = 25;
+constexpr double kBackInProportion = 10;
 constexpr double kInchFactor = 25.4;
 constexpr double kMetreFactor = 1000;
 // A millimetre machine smaller than this across, or an inch machine larger,
@@ -103,16 +105,21 @@ double MedianOfOthers(const std::vector<double>& sizes, std::size_t except)
     return others.size() % 2 == 1 ? others[middle] : (others[middle - 1] + others[middle]) / 2;
 }
 
-// The factor (25.4 or 1000) by which `ratio` is out of proportion, if it is.
+// The factor (25.4 or 1000) that brings a part `ratio` times the size of the
+// others back in proportion, if one does: the one that brings it nearest.
 std::optional<double> UnitFactor(double ratio)
 {
+    std::optional<double> best;
+    double bestDistance = 0;
     for (const double factor : {kInchFactor, kMetreFactor}) {
         const double corrected = ratio * factor;
-        if (corrected >= 1 / kBackInProportion && corrected <= kBackInProportion) {
-            return factor;
+        const double distance = std::abs(std::log(corrected));
+        if (corrected >= 1 / kBackInProportion && corrected <= kBackInProportion && (!best || distance < bestDistance)) {
+            best = factor;
+            bestDistance = distance;
         }
     }
-    return std::nullopt;
+    return best;
 }
 
 // Per file, the finding about its scale, if any; the whole machine's last.

@@ -29,9 +29,10 @@ inline constexpr double kLargestMachineMillimetres = 50'000;
 // The findings about each file (open or over-shared edges, winding that
 // disagrees between neighbours, inside-out shells, reversed normals,
 // degenerate facets, very many facets) and about scale across the machine: a
-// part whose size is out of proportion with the median of the other parts by
-// about 25.4 or 1000 (smaller in a millimetre machine or one without a unit,
-// larger in an inch machine), a machine far too small for its unit or larger
+// part more than 25 times smaller than the median of the other parts (in a
+// millimetre machine or one without a unit) that 25.4 or 1000 brings within
+// ten times of it, or, in an inch machine, more than 25 times larger that
+// 25.4 brings back so; a machine far too small for its unit; anything larger
 // than any machine tool. Files in the order given, the machine's last.
 std::vector<GeometryFinding> FindGeometryProblems(const std::vector<AnalysedGeometryFile>& files, MachineUnit unit);
 

@@ -286,6 +286,59 @@ TEST(GeometryFindingsTest, FindingsNameTheFileAndScaleIsJudgedAcrossTheMachine)
                     .empty());
 }
 
+// A part of the given size across, closed.
+AnalysedGeometryFile PartAcross(const char* path, float size)
+{
+    AnalysedGeometryFile file{path, {}};
+    file.analysis.facets = 12;
+    file.analysis.bounds.Add({0, 0, 0});
+    file.analysis.bounds.Add({size, size / 2, size / 3});
+    return file;
+}
+
+TEST(GeometryFindingsTest, ScaleFindingsTellUnitMistakesFromSmallParts)
+{
+    const std::vector<AnalysedGeometryFile> mill = {PartAcross("base.stl", 1000), PartAcross("saddle.stl", 600),
+                                                    PartAcross("head.stl", 400)};
+    struct Case {
+        const char* name;
+        AnalysedGeometryFile part;
+        MachineUnit unit;
+        std::string expected; // the start of the part's finding; empty: none
+    };
+    const std::vector<Case> cases = {
+        {"a vise drawn in inches", PartAcross("vise.stl", 4), MachineUnit::kMillimetre,
+         "about 25.4 times smaller than the rest of the machine (4.0 against 600 across); it is probably drawn in "
+         "inches"},
+        {"a table drawn in metres", PartAcross("table.stl", 0.9f), MachineUnit::kUnknown,
+         "about 1000 times smaller"},
+        {"a small spindle nose", PartAcross("nose.stl", 50), MachineUnit::kMillimetre, ""},
+        {"a vise in an inch machine", PartAcross("vise.stl", 4), MachineUnit::kInch, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<AnalysedGeometryFile> files = mill;
+        files.push_back(c.part);
+        const std::vector<GeometryFinding> findings = FindGeometryProblems(files, c.unit);
+        if (c.expected.empty()) {
+            EXPECT_TRUE(findings.empty()) << DescribeFinding(findings.front());
+        } else {
+            ASSERT_EQ(findings.size(), 1u);
+            EXPECT_EQ(findings[0].path, c.part.path);
+            EXPECT_EQ(findings[0].text.rfind(c.expected, 0), 0u) << findings[0].text;
+        }
+    }
+    // A whole machine a few units across in millimetres, and one larger than any machine tool.
+    EXPECT_EQ(DescribeFinding(FindGeometryProblems({PartAcross("a.stl", 30), PartAcross("b.stl", 20)},
+                                                   MachineUnit::kMillimetre)
+                                  .back()),
+              "the whole machine is only 30.0 mm across; its geometry is probably drawn in inches or metres");
+    const std::vector<GeometryFinding> huge =
+        FindGeometryProblems({PartAcross("hall.stl", 80000)}, MachineUnit::kMillimetre);
+    ASSERT_EQ(huge.size(), 1u);
+    EXPECT_EQ(huge[0].text, "80000 mm across; no machine tool is that large, so its unit or scale is probably wrong");
+}
+
 TEST(GeometryFindingsTest, NumbersAreGroupedByThousands)
 {
     EXPECT_EQ(GroupedNumber(0), "0");
