@@ -15,3 +15,4 @@ int RunInstall(const CommandLine& line);
 int RunInspect(const CommandLine& line);
 int RunUnpack(const CommandLine& line);
 int RunCheck(const CommandLine& line);
+int RunPicture(const CommandLine& line);

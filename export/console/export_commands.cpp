@@ -10,6 +10,7 @@
 #include "console/command_support.h"
 #include "console/commands.h"
 #include "console/console_output.h"
+#include "console/geometry_report_output.h"
 #include "console/progress_line.h"
 #include "machine/machine_paths.h"
 #include "machine/machine_preflight.h"
@@ -187,7 +188,7 @@ int RunInstall(const CommandLine& line)
 
 int RunCheck(const CommandLine& line)
 {
-    if (!CheckCommandLine(line, 1, {L"post"}, {})) {
+    if (!CheckCommandLine(line, 1, {L"post"}, {L"details"})) {
         return kExitUsage;
     }
     const std::wstring document = FullPath(line.arguments[0]);
@@ -205,6 +206,8 @@ int RunCheck(const CommandLine& line)
         listed += std::to_wstring(unlisted) + L" more problems like these\n";
     }
     WriteToStandardOutput(listed);
+    // The geometry's findings: warnings on standard error, apart from the problems; they leave the exit code alone.
+    PrintGeometryFindings(document, line.HasFlag(L"details"));
     if (!check.complete) {
         ReportError(L"the check of " + document + L" could not be finished; the problems above are those found so far");
         return kExitCheckIncomplete;

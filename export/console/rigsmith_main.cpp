@@ -17,10 +17,20 @@ namespace {
 
 constexpr wchar_t kUsage[] =
     L"Usage:\n"
-    L"  rigsmith check MACHINE.mcfg [--post FILE]\n"
+    L"  rigsmith check MACHINE.mcfg [--post FILE] [--details]\n"
     L"      Checks the machine for export without writing anything and prints each problem on a line:\n"
     L"      unreadable or invalid documents, a missing config.json, geometry files that are missing,\n"
     L"      lead outside the machine or are not valid STL, GUIDs used twice, an unreadable post file.\n"
+    L"      Then it measures the geometry and prints its findings as warnings on standard error\n"
+    L"      (\"rigsmith: warning: ...\": open edges, flipped or inside-out facets, reversed normals,\n"
+    L"      degenerate facets, very many facets, parts out of scale); --details adds a table of the files\n"
+    L"      on standard output. Findings are about the geometry's quality: unlike the problems (standard\n"
+    L"      output) they never change the exit code and never stop an export, with --strict neither.\n"
+    L"  rigsmith picture MACHINE.mcfg|FILE.TorlaSimBundle|FILE.TorlaSim --output FILE.png [--size WxH]\n"
+    L"                   [--view iso|front|top|right] [--findings]\n"
+    L"      Draws the machine's geometry (from a bundle or machine file, only once its signatures verify)\n"
+    L"      as a PNG picture, 1600x1200 and the isometric view unless told otherwise. --findings draws the\n"
+    L"      parts with findings in orange and prints the findings as warnings.\n"
     L"  rigsmith export MACHINE.mcfg --bundle OUT [--post FILE] [--guid GUID] [--orientation TEXT] [--strict]\n"
     L"                  [--progress]\n"
     L"      Writes the machine as a bundle for Torla Pelora's Machine Installer. OUT is the bundle file\n"
@@ -46,7 +56,7 @@ constexpr wchar_t kUsage[] =
 int Run(const std::vector<std::wstring>& args)
 {
     std::wstring error;
-    const std::optional<CommandLine> line = ParseCommandLine(args, {L"bundle", L"post", L"guid", L"orientation"}, error);
+    const std::optional<CommandLine> line = ParseCommandLine(args, {L"bundle", L"post", L"guid", L"orientation", L"output", L"size", L"view"}, error);
     if (!line) {
         ReportError(error);
         return kExitUsage;
@@ -71,6 +81,8 @@ int Run(const std::vector<std::wstring>& args)
         result = RunUnpack(*line);
     } else if (line->command == L"check") {
         result = RunCheck(*line);
+    } else if (line->command == L"picture") {
+        result = RunPicture(*line);
     } else {
         ReportError(line->command.empty() ? L"no command given (rigsmith --help shows the commands)"
                                           : L"unknown command " + line->command + L" (rigsmith --help shows the commands)");

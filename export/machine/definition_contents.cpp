@@ -14,7 +14,50 @@ std::optional<std::string> TextMember(const Json::Value& value, std::string_view
     return member != nullptr ? JsonText(*member) : std::nullopt;
 }
 
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
 } // namespace
+
+std::optional<std::uint32_t> ParseGeometryColour(const Json::Value& value)
+{
+    if (value.isUInt() && value.asUInt() <= 0xFFFFFFu) {
+        return value.asUInt();
+    }
+    if (!value.isString()) {
+        return std::nullopt;
+    }
+    std::string_view text(value.asCString());
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        text.remove_prefix(2);
+    } else if (text.starts_with("#")) {
+        text.remove_prefix(1);
+    }
+    if (text.size() != 6) {
+        return std::nullopt;
+    }
+    std::uint32_t colour = 0;
+    for (const char c : text) {
+        const int digit = HexDigit(c);
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        colour = colour << 4 | static_cast<std::uint32_t>(digit);
+    }
+    return colour;
+}
+
 
 DefinitionContents ListDefinitionContents(const Json::Value& definition)
 {
@@ -39,7 +82,9 @@ DefinitionContents ListDefinitionContents(const Json::Value& definition)
             component = components.size() - 1;
         }
         if (std::optional<std::string> path = TextMember(value, "Path")) {
-            contents.geometry.push_back({std::move(*path), components[component]});
+            const Json::Value* colour = FindMember(value, "Colour");
+            contents.geometry.push_back({std::move(*path), components[component],
+                                         colour != nullptr ? ParseGeometryColour(*colour) : std::nullopt});
         }
         if (value.isObject() || value.isArray()) {
             children.clear();

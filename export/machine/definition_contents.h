@@ -3,6 +3,8 @@
 #include <json/value.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,7 +15,12 @@
 struct GeometryReference {
     std::string path;
     std::string component;
+    std::optional<std::uint32_t> colour; // 0xRRGGBB from the "Colour" beside the "Path", when it is one
 };
+
+// A colour as machine documents store it: "0xRRGGBB" (or "#RRGGBB"), either
+// case, or a number up to 0xFFFFFF.
+std::optional<std::uint32_t> ParseGeometryColour(const Json::Value& value);
 
 // What a definition names, in the export's order: objects before their
 // members, members in ascending byte order of their names, elements in order.

@@ -48,3 +48,22 @@ JsonFileRead ReadJsonFile(const std::wstring& path, std::uint64_t largest)
     }
     return read;
 }
+
+Result<Json::Value> ReadMachineDocumentJson(const std::wstring& path, std::string_view what, bool isConfiguration)
+{
+    JsonFileRead read = ReadJsonFile(path, kMaxJsonFileBytes);
+    if (read.value) {
+        return std::move(*read.value);
+    }
+    if (read.read.Ok()) {
+        return Status::Failure(FailureKind::kJsonSyntax,
+                                     std::string(what) + " " + QuotedPath(path) + " is " + read.why);
+    }
+    if (isConfiguration && read.read.code == kWholeFileNotReadable) {
+        return Status::Failure(FailureKind::kMissingConfiguration,
+                                     "cannot read the user configuration " + QuotedPath(path) +
+                                         ", which the export needs: " + read.why);
+    }
+    return Status::Failure(FailureKind::kUnreadableFile,
+                                 "cannot read " + std::string(what) + " " + QuotedPath(path) + ": " + read.why);
+}

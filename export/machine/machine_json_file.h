@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string_view>
+
+#include "common/status.h"
+
 #include <json/value.h>
 
 #include <cstdint>
@@ -25,3 +29,9 @@ JsonFileRead ReadJsonFile(const std::wstring& path, std::uint64_t largest);
 // "not valid JSON at line 3, column 7: Missing '}' or object member name", or
 // without a place when the reader gave none.
 std::string DescribeJsonSyntaxError(const JsonSyntaxError& error);
+
+// The machine document or its user configuration (`isConfiguration`), or why
+// the export cannot use it: kJsonSyntax, kMissingConfiguration for a user
+// configuration that cannot be read, kUnreadableFile otherwise. `what` names
+// the file in the reason ("the machine document").
+Result<Json::Value> ReadMachineDocumentJson(const std::wstring& path, std::string_view what, bool isConfiguration);

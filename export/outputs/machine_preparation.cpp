@@ -72,36 +72,16 @@ Result<Bytes> ArchiveAndSign(FileSet&& files, const CryptoPP::InvertibleRSAFunct
     return std::move(*container);
 }
 
-// The document or user configuration, or why the export cannot use it.
-Result<Json::Value> ReadMachineJson(const std::wstring& path, std::string_view what, bool isConfiguration)
-{
-    JsonFileRead read = ReadJsonFile(path, kMaxJsonFileBytes);
-    if (read.value) {
-        return std::move(*read.value);
-    }
-    if (read.read.Ok()) {
-        return Status::Failure(FailureKind::kJsonSyntax,
-                                     std::string(what) + " " + QuotedPath(path) + " is " + read.why);
-    }
-    if (isConfiguration && read.read.code == kWholeFileNotReadable) {
-        return Status::Failure(FailureKind::kMissingConfiguration,
-                                     "cannot read the user configuration " + QuotedPath(path) +
-                                         ", which the export needs: " + read.why);
-    }
-    return Status::Failure(FailureKind::kUnreadableFile,
-                                 "cannot read " + std::string(what) + " " + QuotedPath(path) + ": " + read.why);
-}
-
 Result<PreparedMachine> Prepare(const std::wstring& documentPath, const std::wstring& orientation,
                                       std::wstring* guid, const ExportProgress& progress, CheckedGeometry* checked)
 {
     const MachineDocumentNames names = DeriveMachineDocumentNames(documentPath);
-    Result<Json::Value> document = ReadMachineJson(documentPath, "the machine document", false);
+    Result<Json::Value> document = ReadMachineDocumentJson(documentPath, "the machine document", false);
     if (!document) {
         return document.Status();
     }
     Result<Json::Value> configuration =
-        ReadMachineJson(names.machineFolder + L"config.json", "the user configuration", true);
+        ReadMachineDocumentJson(names.machineFolder + L"config.json", "the user configuration", true);
     if (!configuration) {
         return configuration.Status();
     }

@@ -105,7 +105,43 @@ bool ExportDialog::OnInitDialog()
 
     ::SendMessageW(Item(IDC_EXPORT_PROGRESS), PBM_SETRANGE32, 0, kProgressRange);
     UpdateControlsForTarget();
+    StartPreview();
     return true;
+}
+
+void ExportDialog::StartPreview()
+{
+    RECT area{};
+    ::GetClientRect(Item(IDC_EXPORT_PREVIEW), &area);
+    SetItemText(IDC_EXPORT_FINDINGS, L"Measuring the geometry\u2026");
+    if (!preview_.Start(Handle(), Utf8ToWide(machinePath_), area.right - area.left, area.bottom - area.top)) {
+        SetItemText(IDC_EXPORT_PREVIEW_TEXT, L"No picture");
+        SetItemText(IDC_EXPORT_FINDINGS, L"No thread could be started to draw the machine.");
+    }
+}
+
+void ExportDialog::ShowPreview()
+{
+    std::optional<MachinePreview::Outcome> outcome = preview_.Take();
+    if (!outcome) {
+        return;
+    }
+    if (outcome->picture) {
+        previewBitmap_ = BitmapOfPicture(*outcome->picture);
+    }
+    if (previewBitmap_) {
+        ::SendMessageW(Item(IDC_EXPORT_PREVIEW), STM_SETIMAGE, IMAGE_BITMAP,
+                       reinterpret_cast<LPARAM>(previewBitmap_.Get()));
+        ShowItem(IDC_EXPORT_PREVIEW_TEXT, false);
+        ShowItem(IDC_EXPORT_PREVIEW, true);
+        SetItemText(IDC_EXPORT_FINDINGS, FindingsText(outcome->findings));
+    } else {
+        // The reason may be long: the scrolling box below the picture takes it.
+        SetItemText(IDC_EXPORT_PREVIEW_TEXT, L"No picture");
+        SetItemText(IDC_EXPORT_FINDINGS, L"No picture: " + Utf8ToWide(outcome->failure.empty()
+                                                                          ? std::string("it could not be shown")
+                                                                          : outcome->failure));
+    }
 }
 
 int ExportDialog::SelectedTarget() const
@@ -181,6 +217,8 @@ bool ExportDialog::OnMessage(UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/,
         ShowNews(worker_.TakeNews());
     } else if (message == kJobDoneMessage) {
         OnJobDone();
+    } else if (message == kPreviewMessage) {
+        ShowPreview();
     } else {
         return false;
     }
@@ -198,9 +236,16 @@ bool ExportDialog::StartJob(Stage stage)
     bool started = false;
     if (stage == Stage::kChecking) {
         check_ = MachineCheck{};
-        started = worker_.Start(Handle(), [request = request_, &check = check_](ExportWorker&) {
+        // The geometry's findings come from the preview, or are measured here when it has not got them yet.
+        const std::optional<std::vector<GeometryFinding>> previewed = preview_.Findings();
+        checkFindings_ = previewed.value_or(std::vector<GeometryFinding>{});
+        started = worker_.Start(Handle(), [request = request_, &check = check_, &findings = checkFindings_,
+                                           measure = !previewed.has_value()](ExportWorker& worker) {
             try {
                 check = CheckMachine(request.machinePath, request.postPath, CheckUse::kBeforeExport);
+                if (measure && check.problemsFound > 0) {
+                    findings = MeasureGeometryFindings(request.machinePath, [&worker] { return !worker.StopRequested(); });
+                }
             } catch (const std::exception& e) {
                 check = MachineCheck{{MachineProblem{"", std::string("the check stopped before its end: ") + e.what()}},
                                      1, false};
@@ -293,7 +338,8 @@ void ExportDialog::AfterCheck()
         // The question is asked over the dialog as it was before OK; No leaves it so.
         stage_ = Stage::kEditing;
         SetBusy(false);
-        if (ShowMessage(ProblemsWarning(check_), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+        if (ShowMessage(ProblemsWarning(check_, FindingsNote(checkFindings_)),
+                        MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
             check_.geometry = CheckedGeometry(); // the geometry it read is of no more use
             return;
         }

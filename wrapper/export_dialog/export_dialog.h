@@ -10,6 +10,7 @@
 #include "common/ui/gdi_object.h"
 #include "machine/machine_preflight.h"
 #include "wrapper/export_dialog/export_worker.h"
+#include "wrapper/export_dialog/machine_preview.h"
 #include "wrapper/export_dialog/my_edit_browse_ctrl.h"
 
 // Asks where a machine goes (a bundle file, or straight into the simulator on
@@ -39,6 +40,8 @@ private:
     // Posted by the worker's thread.
     static constexpr UINT kProgressMessage = WM_APP + 1;
     static constexpr UINT kJobDoneMessage = WM_APP + 2;
+    // Posted by the preview's thread.
+    static constexpr UINT kPreviewMessage = WM_APP + 3;
     enum class Stage { kEditing, kChecking, kExporting };
 
     // What OK exports, taken from the fields when it is pressed.
@@ -60,6 +63,8 @@ private:
     void AfterCheck();
     void AfterExport();
     void EndWithFailure(const std::string& reason);
+    void StartPreview();
+    void ShowPreview();
 
     std::string machinePath_;
     std::wstring exportGuid_;
@@ -70,8 +75,12 @@ private:
     Stage stage_ = Stage::kEditing;
     Request request_;
     MachineCheck check_;
+    std::vector<GeometryFinding> checkFindings_; // for the warning before the export
     Status outcome_;
     int progressPosition_ = 0;
+    // The picture the preview control shows; it outlives the control's window.
+    GdiObject<HBITMAP> previewBitmap_;
+    MachinePreview preview_{kPreviewMessage};
     // Last member: its thread, which uses the members above, ends first.
     ExportWorker worker_{kProgressMessage, kJobDoneMessage};
 };

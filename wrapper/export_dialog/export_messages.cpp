@@ -29,7 +29,7 @@ std::wstring Capitalised(std::wstring text)
 
 } // namespace
 
-std::wstring ProblemsWarning(const MachineCheck& check)
+std::wstring ProblemsWarning(const MachineCheck& check, std::wstring_view geometryNote)
 {
     // A check that stopped early says why in its last entry, which is counted too.
     const std::size_t stopNotes = check.complete || check.problems.empty() ? 0 : 1;
@@ -47,6 +47,9 @@ std::wstring ProblemsWarning(const MachineCheck& check)
     }
     if (stopNotes != 0) {
         text += L"\n" + Capitalised(Shortened(Utf8ToWide(DescribeProblem(check.problems.back())), kLongestProblemLine));
+    }
+    if (!geometryNote.empty()) {
+        text += L"\n\n" + std::wstring(geometryNote);
     }
     text += L"\n\nExport anyway? Missing files and paths outside the machine are left out of the export.";
     if (std::any_of(check.problems.begin(), check.problems.end(),

@@ -25,8 +25,9 @@ inline constexpr std::size_t kLongestReason = 1000;
 // "This machine has 3 problems:", one line per problem (the first ten, then
 // "... and 4 more."), why the check stopped when it did not reach its end,
 // and the question whether to export anyway, with a word that it will fail
-// when a problem stops the export rather than leaving something out.
-std::wstring ProblemsWarning(const MachineCheck& check);
+// when a problem stops the export rather than leaving something out;
+// `geometryNote` (the geometry's findings, when there are any) goes before the question.
+std::wstring ProblemsWarning(const MachineCheck& check, std::wstring_view geometryNote = {});
 
 // "Something went wrong!", and on a second line the reason as a sentence.
 std::wstring FailureMessage(std::string_view reasonUtf8);

@@ -279,12 +279,16 @@ TEST_F(ExportDialogTest, MissingGeometryIsAskedAboutNoKeepsTheDialogAndYesExport
     EXPECT_TRUE(warning.question);
     EXPECT_TRUE(warning.icon);
     const std::vector<std::wstring> lines = warning.Lines();
-    ASSERT_EQ(lines.size(), 4u) << WideToUtf8(warning.text);
+    // The problem, then the geometry's findings (the one facet of base.stl has three open edges), then the question.
+    ASSERT_EQ(lines.size(), 7u) << WideToUtf8(warning.text);
     EXPECT_EQ(lines[0], L"This machine has 1 problem:");
     EXPECT_EQ(lines[1].rfind(L"\u2022 ", 0), 0u);
     EXPECT_NE(lines[1].find(L"spindle.stl"), std::wstring::npos) << WideToUtf8(lines[1]);
     EXPECT_EQ(lines[2], L"");
-    EXPECT_EQ(lines[3], L"Export anyway? Missing files and paths outside the machine are left out of the export.");
+    EXPECT_EQ(lines[3], L"The geometry has 1 finding (warnings only):");
+    EXPECT_EQ(lines[4].rfind(L"\u2022 \"parts\\base.stl\": 3 open edges; ", 0), 0u) << WideToUtf8(lines[4]);
+    EXPECT_EQ(lines[5], L"");
+    EXPECT_EQ(lines[6], L"Export anyway? Missing files and paths outside the machine are left out of the export.");
 
     EXPECT_EQ(afterNo, before) << "No leaves the dialog as it was";
     EXPECT_FALSE(writtenBeforeYes);

@@ -1,0 +1,216 @@
+#include "machine/stl_facet_stream.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+constexpr std::size_t kHeaderSize = 84;
+constexpr std::size_t kRecordSize = 50;
+
+bool IsBlank(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+bool SameWord(std::string_view word, std::string_view lowerKeyword)
+{
+    if (word.size() != lowerKeyword.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const char c = word[i] >= 'A' && word[i] <= 'Z' ? static_cast<char>(word[i] - 'A' + 'a') : word[i];
+        if (c != lowerKeyword[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+float LoadFloat(const std::uint8_t* bytes)
+{
+    // Binary STL stores little-endian IEEE floats, as every machine this runs on does.
+    float value = 0;
+    std::memcpy(&value, bytes, sizeof(value));
+    return value;
+}
+
+StlFacet FacetOfRecord(const std::uint8_t* record)
+{
+    StlFacet facet;
+    for (std::size_t i = 0; i < 3; ++i) {
+        facet.normal[i] = LoadFloat(record + 4 * i);
+    }
+    for (std::size_t c = 0; c < 3; ++c) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            facet.corners[c][i] = LoadFloat(record + 12 + 12 * c + 4 * i);
+        }
+    }
+    return facet;
+}
+
+// A whole word as a number; empty when it is not one. A number beyond a
+// float's range is infinite: the facet then has no finite corner.
+std::optional<float> ParseFloat(std::string_view word)
+{
+    if (!word.empty() && word.front() == '+') {
+        word.remove_prefix(1);
+    }
+    float value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (end != word.data() + word.size() || (error != std::errc() && error != std::errc::result_out_of_range)) {
+        return std::nullopt;
+    }
+    return error == std::errc::result_out_of_range ? std::numeric_limits<float>::infinity() : value;
+}
+
+} // namespace
+
+StlFacetStream::StlFacetStream(FacetBatch batch) : batch_(std::move(batch)) { pending_.reserve(kBatchFacets); }
+
+void StlFacetStream::Begin(std::uint64_t size) { size_ = size; }
+
+void StlFacetStream::Consume(std::span<const std::uint8_t> piece)
+{
+    if (mode_ == Mode::kHeader) {
+        const std::size_t take = std::min(piece.size(), kHeaderSize - header_.size());
+        header_.append(reinterpret_cast<const char*>(piece.data()), take);
+        piece = piece.subspan(take);
+        if (header_.size() < kHeaderSize) {
+            return;
+        }
+        DecideFormat();
+    }
+    if (mode_ == Mode::kBinary) {
+        ConsumeBinary(piece);
+    } else if (mode_ == Mode::kAscii) {
+        ConsumeAscii(piece);
+    }
+}
+
+void StlFacetStream::Finish()
+{
+    if (mode_ == Mode::kHeader) {
+        // Shorter than a binary header: only an ASCII file can be this small.
+        DecideFormat();
+    }
+    if (mode_ == Mode::kAscii) {
+        AsciiWord();
+    }
+    Flush();
+}
+
+void StlFacetStream::DecideFormat()
+{
+    if (header_.size() >= kHeaderSize) {
+        const auto* count = reinterpret_cast<const std::uint8_t*>(header_.data() + 80);
+        const std::uint64_t facets = std::uint64_t{count[0]} | (std::uint64_t{count[1]} << 8) |
+                                     (std::uint64_t{count[2]} << 16) | (std::uint64_t{count[3]} << 24);
+        if (facets > 0 && size_ == kHeaderSize + kRecordSize * facets) {
+            mode_ = Mode::kBinary;
+            return;
+        }
+    }
+    std::size_t start = 0;
+    while (start < header_.size() && IsBlank(static_cast<std::uint8_t>(header_[start]))) {
+        ++start;
+    }
+    if (header_.size() - start >= 5 && SameWord(std::string_view(header_).substr(start, 5), "solid")) {
+        mode_ = Mode::kAscii;
+        const std::string header = std::move(header_);
+        header_.clear();
+        ConsumeAscii(std::span(reinterpret_cast<const std::uint8_t*>(header.data()), header.size()));
+        return;
+    }
+    mode_ = Mode::kNone;
+}
+
+void StlFacetStream::ConsumeBinary(std::span<const std::uint8_t> piece)
+{
+    if (recordFill_ > 0) {
+        const std::size_t take = std::min(piece.size(), kRecordSize - recordFill_);
+        std::memcpy(record_.data() + recordFill_, piece.data(), take);
+        recordFill_ += take;
+        piece = piece.subspan(take);
+        if (recordFill_ < kRecordSize) {
+            return;
+        }
+        recordFill_ = 0;
+        Emit(FacetOfRecord(record_.data()));
+    }
+    while (piece.size() >= kRecordSize) {
+        Emit(FacetOfRecord(piece.data()));
+        piece = piece.subspan(kRecordSize);
+    }
+    std::memcpy(record_.data(), piece.data(), piece.size());
+    recordFill_ = piece.size();
+}
+
+void StlFacetStream::ConsumeAscii(std::span<const std::uint8_t> piece)
+{
+    for (const std::uint8_t c : piece) {
+        if (IsBlank(c)) {
+            AsciiWord();
+        } else if (word_.size() < kLongestWord) {
+            word_.push_back(static_cast<char>(c));
+        } else {
+            wordTooLong_ = true;
+        }
+    }
+}
+
+void StlFacetStream::AsciiWord()
+{
+    if (word_.empty()) {
+        return;
+    }
+    const std::string_view word = word_;
+    std::optional<float> number;
+    if (wordTooLong_) {
+        numbersFor_ = 0;
+    } else if (SameWord(word, "normal")) {
+        numbersFor_ = 1;
+        numbersSeen_ = 0;
+    } else if (SameWord(word, "vertex")) {
+        numbersFor_ = 2;
+        numbersSeen_ = 0;
+    } else if (SameWord(word, "facet")) {
+        cornersSeen_ = 0;
+        numbersFor_ = 0;
+        facet_ = StlFacet();
+    } else if (numbersFor_ == 0 || !(number = ParseFloat(word))) {
+        numbersFor_ = 0;
+    } else if (numbersFor_ == 1) {
+        facet_.normal[static_cast<std::size_t>(numbersSeen_)] = *number;
+        numbersFor_ = ++numbersSeen_ < 3 ? 1 : 0;
+    } else if (cornersSeen_ < 3) {
+        facet_.corners[static_cast<std::size_t>(cornersSeen_)][static_cast<std::size_t>(numbersSeen_)] = *number;
+        if (++numbersSeen_ == 3) {
+            numbersFor_ = 0;
+            if (++cornersSeen_ == 3) {
+                Emit(facet_);
+            }
+        }
+    }
+    word_.clear();
+    wordTooLong_ = false;
+}
+
+void StlFacetStream::Emit(const StlFacet& facet)
+{
+    pending_.push_back(facet);
+    ++facets_;
+    if (pending_.size() == kBatchFacets) {
+        Flush();
+    }
+}
+
+void StlFacetStream::Flush()
+{
+    if (!pending_.empty()) {
+        batch_(pending_);
+        pending_.clear();
+    }
+}
