@@ -1,12 +1,10 @@
 #include "tests/addin-e2e/addin_in_host_fixture.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <thread>
 
 #include "common/install_location.h"
 #include "resources/addin_resource.h"
@@ -15,8 +13,6 @@
 #include "tests/support/window_driver.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr wchar_t kEditorProgram[] = L"TorlaRigsmithWrapper.exe";
 
@@ -51,18 +47,6 @@ std::string ReadFileBytes(const std::wstring& path)
 {
     std::ifstream file(std::filesystem::path(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
 }
 
 bool SetControlText(HWND control, const std::wstring& text)

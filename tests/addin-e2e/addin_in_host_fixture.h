@@ -16,11 +16,9 @@
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/scratch_registry_key.h"
+#include "tests/support/wait_until.h"
 
-inline constexpr DWORD kStepTimeoutMs = 60000;
-
-// Polls until the condition holds or the time is up.
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kStepTimeoutMs);
+inline constexpr DWORD kStepTimeoutMs = kPatienceMs;
 
 // The whole content of a file; empty when it cannot be read.
 std::string ReadFileBytes(const std::wstring& path);
