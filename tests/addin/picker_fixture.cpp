@@ -63,7 +63,7 @@ void PickerTest::BeginRequest()
         << "the picker was not shown";
 }
 
-std::optional<std::wstring> PickerTest::Answer(DWORD timeoutMs)
+std::optional<Result<std::wstring>> PickerTest::Returned(DWORD timeoutMs)
 {
     if (!request_.valid() ||
         !PumpUntil([this] { return request_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
@@ -71,6 +71,21 @@ std::optional<std::wstring> PickerTest::Answer(DWORD timeoutMs)
         return std::nullopt;
     }
     return request_.get();
+}
+
+std::optional<std::wstring> PickerTest::Answer(DWORD timeoutMs)
+{
+    std::optional<Result<std::wstring>> returned = Returned(timeoutMs);
+    if (!returned || !returned->Ok()) {
+        return std::nullopt;
+    }
+    return std::move(**returned);
+}
+
+bool PickerTest::EndedUnanswered(DWORD timeoutMs)
+{
+    const std::optional<Result<std::wstring>> returned = Returned(timeoutMs);
+    return returned && !returned->Ok();
 }
 
 bool PickerTest::StillOpen()

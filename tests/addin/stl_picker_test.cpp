@@ -549,20 +549,34 @@ protected:
         ::PostMessageW(picker_->Handle(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id)));
     }
 
-    // A request from another thread that must return without this thread pumping.
-    std::optional<std::wstring> RequestReturningAtOnce()
+    // A request from another thread returns without this thread pumping, and
+    // without an answer: the picker cannot serve it.
+    bool RefusedAtOnce()
     {
         auto later = std::async(std::launch::async, [picker = picker_] { return picker->RequestStlPaths(); });
         if (later.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
             picker_->Shutdown();
             PumpUntil([&] { return later.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-            return std::nullopt;
+            return false;
         }
-        return later.get();
+        return !later.get().Ok();
     }
 
     bool Hidden() { return PumpUntil([this] { return !::IsWindowVisible(picker_->Handle()); }); }
 };
+
+// A picker whose window could not be made fails each request at once, which
+// the channel passes on as no answer at all: the editor then offers its own
+// file dialog, where an empty answer would look like a user who cancelled.
+TEST(StlPickerWithoutWindow, FailsEveryRequestAtOnce)
+{
+    const std::shared_ptr<STLPicker> picker = MakeStlPicker();
+    for (int request = 0; request < 2; ++request) {
+        const Result<std::wstring> answer = picker->RequestStlPaths();
+        EXPECT_FALSE(answer);
+        EXPECT_EQ(answer.Reason(), "the STL picker has no window");
+    }
+}
 
 TEST_F(PickerRequestTest, OkPressedTwiceAnswersOnce)
 {
@@ -617,12 +631,12 @@ TEST_F(PickerRequestTest, ShutdownBeforeTheWindowTookTheRequestEndsTheWaitAndSho
     std::thread([this] { picker_->Shutdown(); }).join();
     ASSERT_EQ(request_.wait_for(std::chrono::seconds(30)), std::future_status::ready)
         << "the wait ended without the window's thread";
-    EXPECT_EQ(request_.get(), std::wstring());
+    EXPECT_FALSE(request_.get().Ok()) << "a stopped request has no answer, not an empty one";
 
     PumpUntil([] { return false; }, 300);
     EXPECT_FALSE(::IsWindowVisible(picker_->Handle()));
     EXPECT_FALSE(picker_->HasOpenRequest());
-    EXPECT_EQ(RequestReturningAtOnce(), std::wstring()) << "a stopped picker serves no more requests";
+    EXPECT_TRUE(RefusedAtOnce()) << "a stopped picker serves no more requests";
 }
 
 // A drawing whose levels have these names, each level with a box.
@@ -655,7 +669,7 @@ TEST_F(PickerRequestTest, ShutdownWhileTheListIsFilledEndsTheWaitAndShowsNothing
         picker_->Shutdown();
     });
     request_ = std::async(std::launch::async, [picker = picker_] { return picker->RequestStlPaths(); });
-    EXPECT_EQ(Answer(), std::wstring());
+    EXPECT_TRUE(EndedUnanswered());
     stopper.join();
     PumpUntil([] { return false; }, 300);
     EXPECT_FALSE(::IsWindowVisible(picker_->Handle()));
@@ -668,27 +682,27 @@ TEST_F(PickerRequestTest, ShutdownWhileThePickerWaitsEndsTheRequestAndEveryLater
     BeginRequest();
     Tick(kBaseRow);
     std::thread([this] { picker_->Shutdown(); }).join();
-    EXPECT_EQ(Answer(), std::wstring());
+    EXPECT_TRUE(EndedUnanswered());
     EXPECT_TRUE(Hidden());
     PostClick(IDOK);
     PumpUntil([] { return false; }, 300);
     EXPECT_TRUE(OutputFiles().empty()) << "an OK after the end writes nothing";
     EXPECT_EQ(boxes.Count(), 0);
-    EXPECT_EQ(RequestReturningAtOnce(), std::wstring());
+    EXPECT_TRUE(RefusedAtOnce());
 }
 
 TEST_F(PickerRequestTest, TheWindowDestroyedUnderAWaitingRequestEndsIt)
 {
     BeginRequest();
     ::DestroyWindow(picker_->Handle());
-    EXPECT_EQ(Answer(), std::wstring());
-    EXPECT_EQ(RequestReturningAtOnce(), std::wstring());
+    EXPECT_TRUE(EndedUnanswered());
+    EXPECT_TRUE(RefusedAtOnce());
 }
 
-TEST_F(PickerRequestTest, ASecondRequestWhileOneIsOpenGetsNothingAtOnce)
+TEST_F(PickerRequestTest, ASecondRequestWhileOneIsOpenIsRefusedAtOnce)
 {
     BeginRequest();
-    EXPECT_EQ(RequestReturningAtOnce(), std::wstring());
+    EXPECT_TRUE(RefusedAtOnce());
     EXPECT_TRUE(StillOpen()) << "the first request is still served";
     Tick(kFixtureRow);
     Press(IDOK);
