@@ -62,6 +62,7 @@ AddinInHostTest::AddinInHostTest(const std::wstring& drawingName, const std::str
       editorLog_(scratch_ / L"editor.log"),
       hostLog_(scratch_ / L"host.log"),
       drawing_(scratch_.WriteFile(drawingName, drawingJson)),
+      hostFolder_(scratch_.MakeFolder(L"HostFolder")),
       install_(HKEY_LOCAL_MACHINE, kInstallRegistryKey),
       tempVariable_(L"TEMP", temp_),
       tmpVariable_(L"TMP", temp_),
@@ -80,14 +81,16 @@ void AddinInHostTest::TearDown()
     }
 }
 
-void AddinInHostTest::StartHost(int release)
+void AddinInHostTest::StartHost(int release, const std::wstring& addin)
 {
     const std::wstring program =
         BuildTreeFile(std::string(RIGSMITH_STANDINS_FROM_TESTS) + "/StandinHost" + std::to_string(release) + ".exe")
             .wstring();
-    const std::wstring addin = DistFile("addins/" + std::to_string(release) + "/TorlaRigsmith.dll").wstring();
+    const std::wstring library =
+        addin.empty() ? DistFile("addins/" + std::to_string(release) + "/TorlaRigsmith.dll").wstring() : addin;
     host_ = std::make_unique<ChildProcess>(
-        program, L"--drawing \"" + drawing_ + L"\" --addin \"" + addin + L"\" --log \"" + hostLog_ + L"\"");
+        program, L"--drawing \"" + drawing_ + L"\" --addin \"" + library + L"\" --log \"" + hostLog_ + L"\"",
+        hostFolder_);
     ASSERT_TRUE(host_->Started());
     hostWindow_ = WaitForWindow(L"Stand-in host " + std::to_wstring(release), host_->Id(), kStepTimeoutMs,
                                 L"StandinHostWindow");
