@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/geometry_pipe_protocol.h"
 #include "common/text_encoding.h"
 #include "resources/addin_resource.h"
 #include "tests/addin-e2e/addin_in_host_fixture.h"
@@ -111,8 +112,9 @@ TEST_F(RequestsInARow, SecondClientWhilePickerIsOpenGetsItsFallbackWithinAboutAS
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(RequestStlPathsOverPipe(pipeName), std::nullopt);
     const auto waited = std::chrono::steady_clock::now() - before;
-    EXPECT_GE(waited, 900ms);
-    EXPECT_LT(waited, 5s) << "about a second, not as long as the picker is open";
+    const std::chrono::milliseconds busyWait{kBusyPipeWaitMs};
+    EXPECT_GE(waited, busyWait - 100ms);
+    EXPECT_LT(waited, 4 * busyWait) << "about the client's wait for a busy pipe, not as long as the picker is open";
 
     // A second editor host program on the same pipe cannot announce its work
     // folder (it is told so), and its request opens its local dialog.

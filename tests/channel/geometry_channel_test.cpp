@@ -130,6 +130,7 @@ constexpr DWORD kIoTimeoutMs = 30000;
 // The channel's bounds, as the test measures time.
 constexpr std::chrono::milliseconds kSilentClientBound{GeometryChannelServer::kSilentClientBoundMs};
 constexpr std::chrono::milliseconds kReplyBound{GeometryChannelServer::kReplyBoundMs};
+constexpr std::chrono::milliseconds kBusyPipeWait{kBusyPipeWaitMs};
 // The server's deadlines come from the system's tick count, which may run a
 // tick behind the test's clock.
 constexpr std::chrono::milliseconds kClockSlack{100};
@@ -289,12 +290,15 @@ TEST_F(GeometryChannelTest, SecondClientWhileARequestIsOpenGetsItsFallbackAfterA
     auto before = std::chrono::steady_clock::now();
     EXPECT_FALSE(OpenGeometryPipe(Name()));
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_PIPE_BUSY));
-    EXPECT_GE(std::chrono::steady_clock::now() - before, 900ms) << "a busy pipe is waited for a little";
+    EXPECT_GE(std::chrono::steady_clock::now() - before, kBusyPipeWait - kClockSlack)
+        << "a busy pipe is waited for a little";
 
     before = std::chrono::steady_clock::now();
     EXPECT_EQ(RequestStlPathsOverPipe(Name()), std::nullopt);
     EXPECT_FALSE(SendOutputFolderMessage(Name(), "C:\\Other\\"));
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 10s) << "but not for as long as the picker is open";
+    // Two clients, each waiting for the busy pipe once, far less than the picker stays open.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2 * 2 * kBusyPipeWait)
+        << "but not for as long as the picker is open";
 
     picker->Release();
     EXPECT_EQ(first.get(), std::optional<std::string>("first.stl"));
