@@ -78,15 +78,17 @@ Status AddinState::StartEditor(bool hostIsMetric)
     }
     std::shared_ptr<STLPicker> picker = MakeStlPicker();
     bool pickerMade = false;
+    DWORD pickerError = 0;
     {
         ScopedResourceModule resources(ModuleOfThisCode());
         pickerMade = picker->CreateHidden();
+        pickerError = pickerMade ? 0 : ::GetLastError();
     }
     if (!pickerMade) {
         // The run goes ahead: a picker without a window fails every request,
         // and the editor host program then offers its own file dialog.
         ::OutputDebugStringW((L"Torla Rigsmith: the STL picker could not be made (" +
-                              Utf8ToWide(SystemErrorText(::GetLastError())) +
+                              Utf8ToWide(SystemErrorText(pickerError)) +
                               L"); the editor's own file dialog serves its geometry requests")
                                  .c_str());
     }

@@ -55,6 +55,9 @@ protected:
     [[nodiscard]] std::wstring OutputFile(const std::wstring& name) const { return output_ + L"\\" + name; }
 
     static bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000);
+    // Handles every message waiting for this thread, and those they queue in
+    // turn: what was posted to the picker so far has then taken effect.
+    static void PumpPending();
 
     ScratchFolder scratch_;
     std::wstring output_ = scratch_.MakeFolder(L"Output");

@@ -19,6 +19,7 @@
 #include "resources/addin_resource.h"
 #include "tests/addin/picker_fixture.h"
 #include "tests/addin/standin_drawing.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/window_driver.h"
 
 namespace {
@@ -513,14 +514,13 @@ public:
     MessageBoxes(HWND owner, int answer)
         : thread_([this, owner, answer] {
               while (!stop_) {
-                  if (HWND box = WaitForOwnedDialog(owner, 0)) {
+                  HWND box = nullptr;
+                  if (WaitUntil([&] { return stop_ || (box = WaitForOwnedDialog(owner, 0)) != nullptr; }) &&
+                      box != nullptr) {
                       ++count_;
                       PressButton(box, answer);
-                      for (int i = 0; i < 1500 && ::IsWindow(box) && ::IsWindowVisible(box); ++i) {
-                          ::Sleep(20);
-                      }
+                      WaitUntil([box] { return !::IsWindow(box) || !::IsWindowVisible(box); }, 30000);
                   }
-                  ::Sleep(20);
               }
           })
     {
@@ -588,7 +588,7 @@ TEST_F(PickerRequestTest, OkPressedTwiceAnswersOnce)
     EXPECT_EQ(Answer(), std::wstring());
     EXPECT_TRUE(Hidden());
     PostClick(IDOK);  // comes after the answer, with no request open
-    PumpUntil([] { return false; }, 500);
+    PumpPending();
     EXPECT_EQ(boxes.Count(), 1) << "only the first OK was handled";
     EXPECT_FALSE(picker_->HasOpenRequest());
     EXPECT_FALSE(::IsWindowVisible(picker_->Handle()));
@@ -612,7 +612,7 @@ TEST_F(PickerRequestTest, CancelThenOkAnswersWithNothingAndWritesNothing)
     PostClick(IDOK);
     EXPECT_EQ(Answer(), std::wstring());
     EXPECT_TRUE(Hidden());
-    PumpUntil([] { return false; }, 300);
+    PumpPending();
     EXPECT_TRUE(OutputFiles().empty());
     EXPECT_EQ(boxes.Count(), 0);
 }
@@ -623,17 +623,15 @@ TEST_F(PickerRequestTest, ShutdownBeforeTheWindowTookTheRequestEndsTheWaitAndSho
     // The request reaches this thread as a posted message; this thread is busy
     // and takes it only later.
     MSG queued{};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!::PeekMessageW(&queued, picker_->Handle(), WM_APP, 0xBFFF, PM_NOREMOVE)) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no request reached the window";
-        ::Sleep(10);
-    }
+    ASSERT_TRUE(WaitUntil([&] { return ::PeekMessageW(&queued, picker_->Handle(), WM_APP, 0xBFFF, PM_NOREMOVE) != FALSE; },
+                          30000))
+        << "no request reached the window";
     std::thread([this] { picker_->Shutdown(); }).join();
     ASSERT_EQ(request_.wait_for(std::chrono::seconds(30)), std::future_status::ready)
         << "the wait ended without the window's thread";
     EXPECT_FALSE(request_.get().Ok()) << "a stopped request has no answer, not an empty one";
 
-    PumpUntil([] { return false; }, 300);
+    PumpPending();
     EXPECT_FALSE(::IsWindowVisible(picker_->Handle()));
     EXPECT_FALSE(picker_->HasOpenRequest());
     EXPECT_TRUE(RefusedAtOnce()) << "a stopped picker serves no more requests";
@@ -671,7 +669,7 @@ TEST_F(PickerRequestTest, ShutdownWhileTheListIsFilledEndsTheWaitAndShowsNothing
     request_ = std::async(std::launch::async, [picker = picker_] { return picker->RequestStlPaths(); });
     EXPECT_TRUE(EndedUnanswered());
     stopper.join();
-    PumpUntil([] { return false; }, 300);
+    PumpPending();
     EXPECT_FALSE(::IsWindowVisible(picker_->Handle()));
     EXPECT_FALSE(picker_->HasOpenRequest());
 }
@@ -685,7 +683,7 @@ TEST_F(PickerRequestTest, ShutdownWhileThePickerWaitsEndsTheRequestAndEveryLater
     EXPECT_TRUE(EndedUnanswered());
     EXPECT_TRUE(Hidden());
     PostClick(IDOK);
-    PumpUntil([] { return false; }, 300);
+    PumpPending();
     EXPECT_TRUE(OutputFiles().empty()) << "an OK after the end writes nothing";
     EXPECT_EQ(boxes.Count(), 0);
     EXPECT_TRUE(RefusedAtOnce());
