@@ -27,7 +27,10 @@ void LaunchEditor()
         state.BringEditorToFront();
         return;
     }
-    state.StartEditor(HostIsMetric());
+    if (const Status started = state.StartEditor(HostIsMetric()); !started) {
+        // The command stays silent in the host; the next command tries again.
+        ::OutputDebugStringW((L"Torla Rigsmith: " + started.WideReason()).c_str());
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "addin/editor_command_line.h"
 #include "addin/stl_picker.h"
+#include "common/system_error_text.h"
 #include "common/text_encoding.h"
 #include "common/ui/resource_module.h"
 
@@ -64,7 +65,7 @@ void AddinState::BringEditorToFront() const
     }
 }
 
-bool AddinState::StartEditor(bool hostIsMetric)
+Status AddinState::StartEditor(bool hostIsMetric)
 {
     // A new picker for the new run, in place before the run starts: its first
     // act is to name its work folder over the channel, and that must reach
@@ -76,9 +77,20 @@ bool AddinState::StartEditor(bool hostIsMetric)
         previous->Shutdown();
     }
     std::shared_ptr<STLPicker> picker = MakeStlPicker();
+    bool pickerMade = false;
+    DWORD pickerError = 0;
     {
         ScopedResourceModule resources(ModuleOfThisCode());
-        picker->CreateHidden();
+        pickerMade = picker->CreateHidden();
+        pickerError = pickerMade ? 0 : ::GetLastError();
+    }
+    if (!pickerMade) {
+        // The run goes ahead: a picker without a window fails every request,
+        // and the editor host program then offers its own file dialog.
+        ::OutputDebugStringW((L"Torla Rigsmith: the STL picker could not be made (" +
+                              Utf8ToWide(SystemErrorText(pickerError)) +
+                              L"); the editor's own file dialog serves its geometry requests")
+                                 .c_str());
     }
     channel_.SetPicker(picker);
 
@@ -89,9 +101,9 @@ bool AddinState::StartEditor(bool hostIsMetric)
     PROCESS_INFORMATION process{};
     if (!::CreateProcessW(editorProgramPath_.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                           &startup, &process)) {
-        return false;
+        return SystemFailure("start", editorProgramPath_, ::GetLastError());
     }
     editorProcess_.Reset(process.hProcess);
     ::CloseHandle(process.hThread);
-    return true;
+    return {};
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "addin/geometry_channel_server.h"
+#include "common/status.h"
 #include "common/unique_handle.h"
 
 class STLPicker;
@@ -24,8 +25,9 @@ public:
 
     [[nodiscard]] bool EditorIsRunning() const;
     void BringEditorToFront() const;
-    // Starts the editor host program (true when it started) and gives it a new picker.
-    bool StartEditor(bool hostIsMetric);
+    // Gives the editor host program a new picker and starts it; the failure
+    // says why the program could not be started.
+    Status StartEditor(bool hostIsMetric);
 
     [[nodiscard]] const std::string& PipeName() const noexcept { return channel_.PipeName(); }
     [[nodiscard]] const std::wstring& MachineDirectory() const noexcept { return machineDirectory_; }

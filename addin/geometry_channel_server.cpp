@@ -9,14 +9,6 @@
 
 namespace {
 
-// A client writes its request straight after opening; one that connects and
-// then says nothing must not hold the pipe for ever.
-constexpr DWORD kRequestTimeoutMs = 10000;
-// From the start of a reply until the client has taken it and closed its end.
-// Our client is already waiting in its read when the answer is ready, so this
-// takes milliseconds; the bound only stops a client that hangs or never reads
-// from keeping the next one waiting without end.
-constexpr DWORD kReplyDeliveryTimeoutMs = 5000;
 // A connect that fails (a client that came and went) is retried after this
 // pause, so a fault that persists cannot spin the thread.
 constexpr DWORD kConnectRetryPauseMs = 20;
@@ -44,13 +36,23 @@ GeometryChannelServer::GeometryChannelServer()
 
 GeometryChannelServer::~GeometryChannelServer()
 {
-    running_ = false;
+    // A request may be waiting for the user, in the current picker or in one
+    // that has been replaced since it began; end it so the thread can finish.
+    std::shared_ptr<GeometryPicker> current;
+    std::shared_ptr<GeometryPicker> serving;
+    {
+        std::lock_guard lock(pickerMutex_);
+        running_ = false;
+        current = picker_;
+        serving = serving_;
+    }
     if (stopEvent_) {
         ::SetEvent(stopEvent_.Get());
     }
-    // A request may be waiting for the user; end it so the thread can finish.
-    if (const auto picker = CurrentPicker()) {
-        picker->Shutdown();
+    for (const auto& picker : {current, serving}) {
+        if (picker) {
+            picker->Shutdown();
+        }
     }
     if (serverThread_.joinable() && serverThread_.get_id() != std::this_thread::get_id()) {
         serverThread_.join();
@@ -118,25 +120,18 @@ void GeometryChannelServer::ServeLoop()
 void GeometryChannelServer::ServeClient()
 {
     const std::optional<std::string> request = ReadRequest();
-    const std::shared_ptr<GeometryPicker> picker = CurrentPicker();
     if (request && *request == kNeedStlPathRequest) {
-        std::string reply;
-        if (picker) {
-            reply = WideToUtf8(picker->RequestStlPaths());
-        }
-        if (reply.size() > kMaxPipeMessageLength) {
-            // The client could not take it whole, and a cut list would name files
-            // that do not exist; the answer becomes "nothing chosen".
-            ::OutputDebugStringW(L"Torla Rigsmith: STL path list too long for the channel; not sent");
-            reply.clear();
-        }
+        const std::optional<std::string> reply = AnswerGeometryRequest();
         PrepareNextInstance();
-        if (running_) {
-            DeliverReply(reply);
+        // Without a reply the client's read fails when the connection ends,
+        // and the editor offers its own file dialog.
+        if (reply && running_) {
+            DeliverReply(*reply);
         }
     } else {
         // The client learns that its message was taken when the connection ends.
         PrepareNextInstance();
+        const std::shared_ptr<GeometryPicker> picker = CurrentPicker();
         if (request && picker) {
             picker->SetOutputDirectory(Utf8ToWide(*request));
         }
@@ -144,12 +139,51 @@ void GeometryChannelServer::ServeClient()
     EndConnection();
 }
 
+std::optional<std::string> GeometryChannelServer::AnswerGeometryRequest()
+{
+    std::shared_ptr<GeometryPicker> picker;
+    {
+        // Taken together with the running flag, so that the destructor either
+        // sees this picker serving and ends its request, or the request is
+        // never put to it.
+        std::lock_guard lock(pickerMutex_);
+        if (!running_) {
+            return std::nullopt;
+        }
+        picker = picker_;
+        serving_ = picker;
+    }
+    if (!picker) {
+        return std::string();
+    }
+    const Result<std::wstring> answer = picker->RequestStlPaths();
+    {
+        std::lock_guard lock(pickerMutex_);
+        serving_.reset();
+    }
+    if (!answer) {
+        // A picker that cannot serve (no window, stopped) must not pass for a
+        // user who chose nothing: no reply, and the editor's own dialog serves.
+        ::OutputDebugStringW((L"Torla Rigsmith: geometry request left to the editor's own file dialog: " +
+                              answer.WideReason()).c_str());
+        return std::nullopt;
+    }
+    std::string reply = WideToUtf8(*answer);
+    if (reply.size() > kMaxPipeMessageLength) {
+        // The client could not take it whole, and a cut list would name files
+        // that do not exist; the answer becomes "nothing chosen".
+        ::OutputDebugStringW(L"Torla Rigsmith: STL path list too long for the channel; not sent");
+        reply.clear();
+    }
+    return reply;
+}
+
 std::optional<std::string> GeometryChannelServer::ReadRequest()
 {
     std::vector<char> buffer(kPipeMessageBufferSize, '\0');
     DWORD bytes = 0;
     // A message longer than the limit fails and is dropped.
-    if (io_.Read(pipe_.Get(), buffer.data(), static_cast<DWORD>(kMaxPipeMessageLength), bytes, kRequestTimeoutMs) !=
+    if (io_.Read(pipe_.Get(), buffer.data(), static_cast<DWORD>(kMaxPipeMessageLength), bytes, kSilentClientBoundMs) !=
         PipeIoOutcome::Done) {
         return std::nullopt;
     }
@@ -159,7 +193,7 @@ std::optional<std::string> GeometryChannelServer::ReadRequest()
 
 void GeometryChannelServer::DeliverReply(const std::string& reply)
 {
-    const ULONGLONG deadline = ::GetTickCount64() + kReplyDeliveryTimeoutMs;
+    const ULONGLONG deadline = ::GetTickCount64() + kReplyBoundMs;
     if (io_.Write(pipe_.Get(), reply.data(), static_cast<DWORD>(reply.size()), MillisecondsUntil(deadline)) !=
         PipeIoOutcome::Done) {
         return;

@@ -25,6 +25,16 @@
 // finds the pipe free.
 class GeometryChannelServer {
 public:
+    // A client writes its request straight after opening; one that connects
+    // and then says nothing loses its connection after this long, so that it
+    // cannot hold the pipe for ever.
+    static constexpr DWORD kSilentClientBoundMs = 10000;
+    // From the start of a reply until the client has taken it and closed its
+    // end. Our client is already waiting in its read when the answer is
+    // ready, so this takes milliseconds; the bound only stops a client that
+    // hangs or never reads from keeping the next one waiting without end.
+    static constexpr DWORD kReplyBoundMs = 5000;
+
     GeometryChannelServer();
     ~GeometryChannelServer();
     GeometryChannelServer(const GeometryChannelServer&) = delete;
@@ -36,13 +46,15 @@ public:
     [[nodiscard]] bool IsListening() const noexcept { return listening_; }
 
     // The picker that answers geometry requests. A picker that is replaced while it
-    // serves a request stays alive until that request has returned.
+    // serves a request stays alive until that request has returned; the end of
+    // the server ends that request too.
     void SetPicker(std::shared_ptr<GeometryPicker> picker);
     [[nodiscard]] std::shared_ptr<GeometryPicker> CurrentPicker() const;
 
 private:
     void ServeLoop();
     void ServeClient();
+    std::optional<std::string> AnswerGeometryRequest();
     std::optional<std::string> ReadRequest();
     void DeliverReply(const std::string& reply);
     void PrepareNextInstance();
@@ -61,5 +73,7 @@ private:
     std::atomic<bool> running_{true};
     mutable std::mutex pickerMutex_;
     std::shared_ptr<GeometryPicker> picker_;
+    // The picker whose request the server thread waits for, current or not.
+    std::shared_ptr<GeometryPicker> serving_;
     std::thread serverThread_;
 };

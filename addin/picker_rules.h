@@ -58,10 +58,29 @@ inline constexpr std::size_t kMaxNamedProblems = 20;
 // leading number (blanks skipped), 0 when it starts with none.
 double ReadTolerance(const std::wstring& text);
 
-// True when the name can be the name of a file in a folder: none of the
-// characters that Windows refuses in a file name (a separator among them, so a
-// name never leads out of the output folder).
+// What keeps a name from being the name of a generated file.
+enum class FileNameProblem {
+    kNone,
+    kRefusedCharacter,  // one that Windows refuses in a file name, a separator among them
+    kListSeparator,     // ";" or "@", which separate the answer's paths and colours
+    kDeviceName,        // a name that Windows reads as a device, such as NUL or COM1
+};
+
+// Checks a file name (with its extension) for the output folder. Windows
+// reads CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0 to COM9 and LPT0 to LPT9
+// (also with a superscript 1, 2 or 3) as devices in any case, whatever
+// follows the first "." and with blanks or dots before it.
+FileNameProblem CheckFileName(const std::wstring& name);
+
+// True when CheckFileName finds no problem: the name can only name a file in
+// the output folder, and the answer carries its path unchanged.
 bool IsUsableFileName(const std::wstring& name);
+
+// True when generated files can go into the folder: a full path (a drive and
+// its root, or a network path) ending in a separator that the answer can
+// carry. Anything else would put them where nobody chose (a relative path
+// lands in the host's current folder).
+bool IsUsableOutputFolder(const std::wstring& folder);
 
 // Runs OK: the path list that answers the request (empty when the user agreed
 // to close with nothing), or nothing when the picker stays open. No file is

@@ -11,6 +11,7 @@
 #include "addin/host_geometry.h"
 #include "addin/modeless_dialog_keys.h"
 #include "common/path_probe.h"
+#include "common/system_error_text.h"
 #include "resources/addin_resource.h"
 
 namespace {
@@ -122,23 +123,36 @@ bool STLPicker::HasOpenRequest() const
     return shown_ && shown_->IsOpen();
 }
 
-std::wstring STLPicker::RequestStlPaths()
+Result<std::wstring> STLPicker::RequestStlPaths()
 {
     auto request = std::make_shared<PickerRequest>();
     {
         std::lock_guard lock(requestMutex_);
-        if (shutDown_ || pending_ || requestWindow_ == nullptr ||
-            !::PostMessageW(requestWindow_, kTakeRequest, 0, 0)) {
-            return {};
+        if (shutDown_) {
+            return Status::Failure(FailureKind::kUnexpected, "the STL picker has been stopped");
+        }
+        if (pending_) {
+            return Status::Failure(FailureKind::kUnexpected, "the STL picker is serving another request");
+        }
+        if (requestWindow_ == nullptr) {
+            return Status::Failure(FailureKind::kUnexpected, "the STL picker has no window");
+        }
+        if (!::PostMessageW(requestWindow_, kTakeRequest, 0, 0)) {
+            return Status::Failure(FailureKind::kUnexpected,
+                                   "the STL picker's window cannot take the request: " +
+                                       SystemErrorText(::GetLastError()));
         }
         pending_ = request;
     }
-    const std::optional<std::wstring> answer = request->Wait();
+    std::optional<std::wstring> answer = request->Wait();
     {
         std::lock_guard lock(requestMutex_);
         pending_.reset();
     }
-    return answer.value_or(std::wstring());
+    if (!answer) {
+        return Status::Failure(FailureKind::kUnexpected, "the STL picker was stopped before the user answered");
+    }
+    return std::move(*answer);
 }
 
 void STLPicker::Shutdown()

@@ -34,8 +34,9 @@ public:
     // Makes the hidden window from template 104 (on the user-interface thread).
     bool CreateHidden();
 
-    // Any thread; one request at a time (a second one at once returns the empty list).
-    std::wstring RequestStlPaths() override;
+    // Any thread; one request at a time (a second one at once fails, as does
+    // every request once the picker has no window or has been stopped).
+    Result<std::wstring> RequestStlPaths() override;
     void SetOutputDirectory(const std::wstring& directory) override;
     // Any thread.
     void Shutdown() override;

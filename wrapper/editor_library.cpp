@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include "wrapper/user_messages.h"
-
 namespace {
 
 constexpr wchar_t kLibraryName[] = L"FramewrightDll.dll";
@@ -22,7 +20,7 @@ int TextLength(const std::string& text)
 
 } // namespace
 
-void RunEditorLibrary(const EditorLaunch& launch)
+Status RunEditorLibrary(const EditorLaunch& launch)
 {
     // The editor stays loaded for the rest of the process: its windows and
     // threads may outlive the run call by a little.
@@ -31,13 +29,11 @@ void RunEditorLibrary(const EditorLaunch& launch)
         library = ::LoadLibraryW(kDefaultLibraryPath);
     }
     if (library == nullptr) {
-        ShowUserError(L"Failed to load FramewrightDll.dll");
-        return;
+        return Status::Failure(FailureKind::kSystem, "Failed to load FramewrightDll.dll");
     }
     const auto run = Export<RunFramewrightFn>(library, "RunFramewright");
     if (run == nullptr) {
-        ShowUserError(L"RunFramewright was not found in FramewrightDll.dll");
-        return;
+        return Status::Failure(FailureKind::kSystem, "RunFramewright was not found in FramewrightDll.dll");
     }
     if (const auto setGeometry = Export<SetCreateStlFuncFn>(library, "SetCreateSTLFunc")) {
         setGeometry(launch.geometryCallback);
@@ -51,4 +47,5 @@ void RunEditorLibrary(const EditorLaunch& launch)
     }
     run(launch.machineDirectory.c_str(), TextLength(launch.machineDirectory), "", 0, launch.defaultUnit,
         launch.language.c_str(), TextLength(launch.language), nullptr);
+    return {};
 }

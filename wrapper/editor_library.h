@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/status.h"
 #include "wrapper/editor_library_api.h"
 
 // What the editor is started with.
@@ -16,5 +17,6 @@ struct EditorLaunch {
 
 // Loads the editor library (from the library folder, else from the default
 // install directory), registers the callbacks and runs the editor until the
-// user closes it. Tells the user when the library or its run entry is missing.
-void RunEditorLibrary(const EditorLaunch& launch);
+// user closes it. Without the library or its run entry nothing is called, and
+// the failure's sentence is the message for the user.
+Status RunEditorLibrary(const EditorLaunch& launch);

@@ -13,10 +13,6 @@ namespace {
 // Writing a request is immediate when the add-in is there (its buffer takes
 // it); the bound only matters for a pipe of that name that is not the add-in's.
 constexpr DWORD kRequestWriteTimeoutMs = 5000;
-// The add-in takes the folder message and ends the connection within
-// milliseconds; the editor's start waits no longer than this for a pipe that
-// never reads.
-constexpr DWORD kFolderMessageTimeoutMs = 5000;
 
 UniqueHandle OpenPipeOnce(const std::wstring& name)
 {
@@ -77,19 +73,33 @@ std::optional<std::string> RequestStlPathsOverPipe(const std::string& pipeNameUt
     return std::string(reply.data(), read);
 }
 
-bool SendOutputFolderMessage(const std::string& pipeNameUtf8, const std::string& folderUtf8)
+Status SendOutputFolderMessage(const std::string& pipeNameUtf8, const std::string& folderUtf8)
 {
+    const std::wstring name = Utf8ToWide(pipeNameUtf8);
     const UniqueHandle pipe = OpenGeometryPipe(pipeNameUtf8);
-    PipeIo io;
-    if (!pipe || !io.IsUsable()) {
-        return false;
+    if (!pipe) {
+        return SystemFailure("open the add-in's pipe", name, ::GetLastError());
     }
-    const ULONGLONG deadline = ::GetTickCount64() + kFolderMessageTimeoutMs;
-    if (io.Write(pipe.Get(), folderUtf8.data(), static_cast<DWORD>(folderUtf8.size()), MillisecondsUntil(deadline)) !=
-        PipeIoOutcome::Done) {
-        return false;
+    PipeIo io;
+    if (!io.IsUsable()) {
+        return SystemFailure("wait on the add-in's pipe", name, ::GetLastError());
+    }
+    const Status notTaken = Status::Failure(
+        FailureKind::kSystem, "the add-in did not take the message on " + QuotedPath(name) + " within " +
+                                  std::to_string(kFolderMessageBoundMs / 1000) + " seconds");
+    const ULONGLONG deadline = ::GetTickCount64() + kFolderMessageBoundMs;
+    switch (io.Write(pipe.Get(), folderUtf8.data(), static_cast<DWORD>(folderUtf8.size()), MillisecondsUntil(deadline))) {
+    case PipeIoOutcome::Done:
+        break;
+    case PipeIoOutcome::Failed:
+        return SystemFailure("write to the add-in's pipe", name, ::GetLastError());
+    default:
+        return notTaken;
     }
     // The add-in ends the connection once it has read the message; closing
     // before then could throw the message away.
-    return io.WaitForHangUp(pipe.Get(), MillisecondsUntil(deadline)) == PipeIoOutcome::Done;
+    if (io.WaitForHangUp(pipe.Get(), MillisecondsUntil(deadline)) != PipeIoOutcome::Done) {
+        return notTaken;
+    }
+    return {};
 }

@@ -9,6 +9,8 @@
 
 namespace {
 
+// Far more names than runs can take at once; a folder full of them is not
+// searched without end.
 constexpr int kMostAttempts = 100000;
 
 bool IsFree(const std::wstring& path)
@@ -38,10 +40,10 @@ std::wstring TemporaryFolder()
     return folder;
 }
 
-std::optional<std::wstring> CreateWorkFolder(const std::wstring& temporaryFolder)
+Result<std::wstring> CreateWorkFolder(const std::wstring& temporaryFolder)
 {
     if (temporaryFolder.empty()) {
-        return std::nullopt;
+        return Status::Failure(FailureKind::kSystem, "the system names no temporary folder that fits a path");
     }
     std::wstring base = temporaryFolder;
     if (base.back() != L'\\') {
@@ -57,16 +59,25 @@ std::optional<std::wstring> CreateWorkFolder(const std::wstring& temporaryFolder
         }
         // Another run took the name between the test and the creation: its
         // folder is not ours to share, so go on with the next name.
-        if (::GetLastError() != ERROR_ALREADY_EXISTS) {
-            return std::nullopt;
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_ALREADY_EXISTS) {
+            return SystemFailure("create", candidate, error);
         }
     }
-    return std::nullopt;
+    return Status::Failure(FailureKind::kSystem, "every name from " + QuotedPath(base + L"Rigsmith") + " to " +
+                                                     QuotedPath(base + L"Rigsmith" +
+                                                                std::to_wstring(kMostAttempts - 1)) +
+                                                     " is taken");
 }
 
-bool DeleteWorkFolder(const std::wstring& folder)
+Status DeleteWorkFolder(const std::wstring& folder)
 {
     std::error_code error;
     std::filesystem::remove_all(std::filesystem::path(folder), error);
-    return !PathExists(folder);
+    if (!PathExists(folder)) {
+        return {};
+    }
+    return Status::Failure(FailureKind::kSystem,
+                           "cannot remove " + QuotedPath(folder) + " completely: " +
+                               (error ? error.message() : std::string("something in it is still in use")));
 }

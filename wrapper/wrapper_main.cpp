@@ -21,6 +21,11 @@ namespace {
 
 CMinimalApp theApp;
 
+// What a session without a work folder known to the add-in means for the user.
+constexpr wchar_t kNoGeneratedGeometry[] =
+    L"STL files cannot be made from Mastercam's levels or selections in this session; existing STL files "
+    L"can still be chosen. Close the editor and start it again from Mastercam to make them.";
+
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR commandLine, int /*show*/)
@@ -54,23 +59,34 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR commandLin
         Program().pipeName = *options.pipeName;
     }
 
-    const std::optional<std::wstring> workFolder = CreateWorkFolder(TemporaryFolder());
-    if (workFolder) {
-        SendOutputFolderMessage(Program().pipeName, WideToUtf8(*workFolder + L"\\"));
-    } else {
-        ShowUserWarning(L"Torla Rigsmith could not create its work folder in the temporary folder. "
-                        L"STL files generated in Mastercam during this session are written to Mastercam's "
-                        L"current folder and are not removed afterwards.");
+    const Result<std::wstring> workFolder = CreateWorkFolder(TemporaryFolder());
+    if (!workFolder) {
+        ShowUserWarning(WithReason(L"Torla Rigsmith could not create its work folder in the temporary folder",
+                                   workFolder.Status()) +
+                        L"\n\n" + kNoGeneratedGeometry);
+    } else if (const Status sent = SendOutputFolderMessage(Program().pipeName, WideToUtf8(*workFolder + L"\\"));
+               !sent && options.pipeName) {
+        // Started by the add-in, whose picker now has no folder to write into.
+        // Without the option nobody asked for a channel: geometry comes from
+        // the local file dialog, and nothing is generated.
+        ShowUserWarning(WithReason(L"Torla Rigsmith could not tell Mastercam where to put the STL files it makes "
+                                   L"for the editor",
+                                   sent) +
+                        L"\n\n" + kNoGeneratedGeometry);
     }
 
     ::SetDllDirectoryW(GetInstallDirectory().c_str());
 
     launch.geometryCallback = &CreateStlCallback;
     launch.exportCallback = &OnExportMachine;
-    RunEditorLibrary(launch);
+    if (const Status ran = RunEditorLibrary(launch); !ran) {
+        ShowUserError(ran.WideReason());
+    }
 
-    if (workFolder && !DeleteWorkFolder(*workFolder)) {
-        ::OutputDebugStringW(L"Torla Rigsmith: the work folder could not be removed completely");
+    if (workFolder) {
+        if (const Status deleted = DeleteWorkFolder(*workFolder); !deleted) {
+            ::OutputDebugStringW((L"Torla Rigsmith: " + deleted.WideReason()).c_str());
+        }
     }
     return 0;
 }

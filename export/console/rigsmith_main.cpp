@@ -12,6 +12,7 @@
 #include "console/console_output.h"
 #include "console/run_statistics.h"
 #include "product_version.h"
+#include "release_keys.h"
 
 namespace {
 
@@ -53,6 +54,25 @@ constexpr wchar_t kUsage[] =
     L"check: 0 no problems, 1 problems found, 2 nothing checked (wrong command line) or the check could\n"
     L"not finish (for example out of memory), so problems may be missing.\n";
 
+// The product and its version; a build that holds a development key says so
+// on the same line and tells what that means, so that it never passes as a
+// release.
+std::wstring VersionText()
+{
+    std::wstring text = std::wstring(kProductName) + L" " + kProductVersion;
+    if (!kExportSigningKeyIsForDevelopment && !kCodeSigningIsForDevelopment) {
+        return text + L"\n";
+    }
+    text += L" (development build, not for release)\n";
+    if (kExportSigningKeyIsForDevelopment) {
+        text += L"Exports are signed with a development key: Torla Pelora on customers' computers refuses them.\n";
+    }
+    if (kCodeSigningIsForDevelopment) {
+        text += L"The programs carry no release code-signing certificate: Windows does not trust them.\n";
+    }
+    return text;
+}
+
 int Run(const std::vector<std::wstring>& args)
 {
     std::wstring error;
@@ -66,7 +86,7 @@ int Run(const std::vector<std::wstring>& args)
         return kExitSuccess;
     }
     if (line->HasFlag(L"version")) {
-        WriteToStandardOutput(std::wstring(kProductName) + L" " + kProductVersion + L"\n");
+        WriteToStandardOutput(VersionText());
         return kExitSuccess;
     }
     const RunStatistics statistics;

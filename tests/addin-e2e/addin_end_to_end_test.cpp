@@ -27,6 +27,7 @@
 #include "tests/support/remote_list_view.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/scratch_registry_key.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/window_driver.h"
 
 namespace {
@@ -308,20 +309,150 @@ TEST_F(PickerInHost, ARunThatEndsWhileThePickerWaitsHasItsRequestEndedByTheNextS
     EXPECT_TRUE(Answers().empty());
 }
 
-TEST_F(PickerInHost, ADrawingWithThousandsOfLevelsIsAnsweredAtTheFirstOk)
+// A drawing with one box on each of the levels named.
+std::string DrawingWithLevels(const std::vector<std::string>& names)
 {
-    constexpr int kLevels = 5000;
     std::string levels;
     std::string entities;
-    for (int i = 1; i <= kLevels; ++i) {
-        const std::string n = std::to_string(i);
-        const std::string separator = i == 1 ? "" : ",";
-        levels += separator + R"({"number": )" + n + R"(, "name": "Level )" + n + "\"}";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        const std::string separator = i == 0 ? "" : ",";
+        levels += separator + R"({"number": )" + n + R"(, "name": ")" + names[i] + "\"}";
         entities += separator + R"({"number": )" + n + R"(, "type": "solid", "level": )" + n +
                     R"(, "colour": 3, "shape": {"box": {"corner": [0, 0, 0], "size": [10, 10, 10]}}})";
     }
-    scratch_.WriteFile(L"machine_shop.json", R"({"units": "mm", "colourTable": {"3": "#FF0000"}, "levels": [)" +
-                                                 levels + R"(], "entities": [)" + entities + "]}");
+    return R"({"units": "mm", "colourTable": {"3": "#FF0000"}, "levels": [)" + levels + R"(], "entities": [)" +
+           entities + "]}";
+}
+
+// The files in a folder, by name.
+std::vector<std::wstring> FilesIn(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(fs::path(folder), error)) {
+        names.push_back(entry.path().filename().wstring());
+    }
+    return names;
+}
+
+// Levels whose names Windows reads as devices, or that hold the separators of
+// the answer, are refused by name before anything is written; the picker stays
+// open and answers the user's next choice.
+TEST_F(PickerInHost, LevelsNamedAsDevicesOrHoldingTheAnswersSeparatorsAreRefusedByName)
+{
+    scratch_.WriteFile(L"machine_shop.json", DrawingWithLevels({"NUL", "Base;Top", "Head@0xb70000", "Frame"}));
+    UniqueHandle run;
+    HWND picker = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenOneRequest(run, picker));
+    const RemoteListView list(::GetDlgItem(picker, IDC_LEVEL_LIST));
+    ASSERT_EQ(list.RowCount(), 4);
+    for (int row : {0, 1, 2}) {
+        ASSERT_TRUE(list.SetChecked(row, true)) << row;
+    }
+    PressButton(picker, IDOK);
+    const HWND box = WaitForOwnedDialog(picker, kStepTimeoutMs);
+    ASSERT_NE(box, nullptr) << "the picker said nothing";
+    EXPECT_EQ(MessageBoxText(box),
+              L"Some of the chosen geometry could not be written as STL:"
+              L"\n  Level 1 \"NUL\": Windows keeps the name for a device (such as CON, PRN, AUX, NUL, COM1 or LPT1)"
+              L"\n  Level 2 \"Base;Top\": the name holds \";\" or \"@\", which separate the files and colours "
+              L"handed to the editor"
+              L"\n  Level 3 \"Head@0xb70000\": the name holds \";\" or \"@\", which separate the files and colours "
+              L"handed to the editor"
+              L"\n\nPlease change your choice and press OK again.");
+    PressButton(box, IDOK);
+    ASSERT_TRUE(WaitUntilGone(box));
+    EXPECT_TRUE(FilesIn(WorkFolder()).empty()) << "nothing was written";
+    EXPECT_TRUE(::IsWindowVisible(picker)) << "the picker stays open";
+
+    for (int row : {0, 1, 2}) {
+        ASSERT_TRUE(list.SetChecked(row, false)) << row;
+    }
+    ASSERT_TRUE(list.SetChecked(3, true));
+    PressButton(picker, IDOK);
+    ASSERT_EQ(WaitForExit(run), std::optional<DWORD>(0)) << "message: " << testing::PrintToString(PickerMessage(picker));
+    EXPECT_EQ(Answers(), std::vector<std::string>{WideToUtf8(WorkFolder()) + "Frame.stl@0xb70000"});
+}
+
+// Without a work folder the editor host program warns at its start, and the
+// picker makes no file from levels or selections, rather than writing them
+// into the host's current folder where nobody chose to have them.
+TEST_F(PickerInHost, WithoutAWorkFolderNoFileIsMadeAndTheUserIsToldWhy)
+{
+    const std::wstring missing = scratch_ / L"NoSuchFolder";
+    ScopedEnvironmentVariable temp(L"TEMP", missing);
+    ScopedEnvironmentVariable tmp(L"TMP", missing);
+    WriteScript("request-geometry\nclose\n");
+    ASSERT_NO_FATAL_FAILURE(StartHost());
+    ASSERT_NO_FATAL_FAILURE(RunCommand());
+    const UniqueHandle run = OpenEditorProcess();
+    ASSERT_TRUE(run);
+    const HWND warning = WaitForWindow(L"Torla Rigsmith", ::GetProcessId(run.Get()), kStepTimeoutMs, L"#32770");
+    ASSERT_NE(warning, nullptr) << "the editor host program gave no warning";
+    const std::wstring text = MessageBoxText(warning);
+    EXPECT_EQ(text.rfind(L"Torla Rigsmith could not create its work folder in the temporary folder: cannot create \"" +
+                             missing + L"\\Rigsmith\": ",
+                         0),
+              0u)
+        << testing::PrintToString(text);
+    EXPECT_NE(text.find(L"STL files cannot be made from Mastercam's levels or selections in this session"),
+              std::wstring::npos)
+        << testing::PrintToString(text);
+    PressButton(warning, IDOK);
+
+    const HWND picker = WaitForOpenPicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(RemoteListView(::GetDlgItem(picker, IDC_LEVEL_LIST)).SetChecked(0, true));
+    PressButton(picker, IDOK);
+    const HWND box = WaitForOwnedDialog(picker, kStepTimeoutMs);
+    ASSERT_NE(box, nullptr) << "the picker said nothing";
+    EXPECT_EQ(MessageBoxText(box),
+              L"STL files cannot be made from levels or a selection in this session: the Torla Rigsmith editor has "
+              L"not given a folder for them. Please choose an existing STL file instead, or close the editor and "
+              L"start it again from Mastercam.");
+    PressButton(box, IDOK);
+    ASSERT_TRUE(WaitUntilGone(box));
+    PressButton(picker, IDCANCEL);
+    ASSERT_EQ(WaitForExit(run), std::optional<DWORD>(0));
+    EXPECT_EQ(Answers(), std::vector<std::string>{""});
+    EXPECT_TRUE(FilesIn(hostFolder_).empty()) << "nothing landed in the host's current folder";
+}
+
+// When the host cannot make the picker's window, the editor's request is
+// served by the editor host program's own file dialog; it is not answered as
+// if the user had cancelled.
+TEST_F(PickerInHost, WhenThePickerCannotBeMadeTheEditorHostProgramsOwnDialogServes)
+{
+    WriteScript("request-geometry\nclose\n");
+    ASSERT_NO_FATAL_FAILURE(
+        AddinInHostTest::StartHost(2027, BuildTreeFile("addin-picker-refused/TorlaRigsmith.dll").wstring()));
+    ASSERT_NO_FATAL_FAILURE(RunCommand());
+    const UniqueHandle run = OpenEditorProcess();
+    ASSERT_TRUE(run);
+    const HWND open = WaitForWindow(L"Open", ::GetProcessId(run.Get()), kStepTimeoutMs, L"#32770");
+    ASSERT_NE(open, nullptr) << "the editor host program's own file dialog did not open";
+    EXPECT_EQ(WaitForWindow(L"STL picker", host_->Id(), 0, L"#32770"), nullptr) << "the host showed a picker after all";
+
+    const std::wstring bar = DistFile("Generic Machines/Generic 2-Axis Lathe/bar.stl").make_preferred().wstring();
+    HWND name = ::GetDlgItem(open, 0x47C);
+    if (name == nullptr) {
+        name = ::GetDlgItem(open, 0x480);
+    }
+    ASSERT_TRUE(SetControlText(name, bar));
+    PressButton(open, IDOK);
+    ASSERT_EQ(WaitForExit(run), std::optional<DWORD>(0));
+    EXPECT_EQ(Answers(), std::vector<std::string>{WideToUtf8(bar)});
+}
+
+TEST_F(PickerInHost, ADrawingWithThousandsOfLevelsIsAnsweredAtTheFirstOk)
+{
+    constexpr int kLevels = 5000;
+    std::vector<std::string> names;
+    for (int i = 1; i <= kLevels; ++i) {
+        names.push_back("Level " + std::to_string(i));
+    }
+    scratch_.WriteFile(L"machine_shop.json", DrawingWithLevels(names));
     UniqueHandle run;
     HWND picker = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenOneRequest(run, picker));

@@ -1,12 +1,10 @@
 #include "tests/addin-e2e/addin_in_host_fixture.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <thread>
 
 #include "common/install_location.h"
 #include "resources/addin_resource.h"
@@ -15,8 +13,6 @@
 #include "tests/support/window_driver.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr wchar_t kEditorProgram[] = L"TorlaRigsmithWrapper.exe";
 
@@ -53,18 +49,6 @@ std::string ReadFileBytes(const std::wstring& path)
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
 bool SetControlText(HWND control, const std::wstring& text)
 {
     return ::SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
@@ -78,6 +62,7 @@ AddinInHostTest::AddinInHostTest(const std::wstring& drawingName, const std::str
       editorLog_(scratch_ / L"editor.log"),
       hostLog_(scratch_ / L"host.log"),
       drawing_(scratch_.WriteFile(drawingName, drawingJson)),
+      hostFolder_(scratch_.MakeFolder(L"HostFolder")),
       install_(HKEY_LOCAL_MACHINE, kInstallRegistryKey),
       tempVariable_(L"TEMP", temp_),
       tmpVariable_(L"TMP", temp_),
@@ -96,14 +81,16 @@ void AddinInHostTest::TearDown()
     }
 }
 
-void AddinInHostTest::StartHost(int release)
+void AddinInHostTest::StartHost(int release, const std::wstring& addin)
 {
     const std::wstring program =
         BuildTreeFile(std::string(RIGSMITH_STANDINS_FROM_TESTS) + "/StandinHost" + std::to_string(release) + ".exe")
             .wstring();
-    const std::wstring addin = DistFile("addins/" + std::to_string(release) + "/TorlaRigsmith.dll").wstring();
+    const std::wstring library =
+        addin.empty() ? DistFile("addins/" + std::to_string(release) + "/TorlaRigsmith.dll").wstring() : addin;
     host_ = std::make_unique<ChildProcess>(
-        program, L"--drawing \"" + drawing_ + L"\" --addin \"" + addin + L"\" --log \"" + hostLog_ + L"\"");
+        program, L"--drawing \"" + drawing_ + L"\" --addin \"" + library + L"\" --log \"" + hostLog_ + L"\"",
+        hostFolder_);
     ASSERT_TRUE(host_->Started());
     hostWindow_ = WaitForWindow(L"Stand-in host " + std::to_wstring(release), host_->Id(), kStepTimeoutMs,
                                 L"StandinHostWindow");

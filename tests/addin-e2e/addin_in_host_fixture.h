@@ -16,11 +16,9 @@
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/scratch_registry_key.h"
+#include "tests/support/wait_until.h"
 
-inline constexpr DWORD kStepTimeoutMs = 60000;
-
-// Polls until the condition holds or the time is up.
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kStepTimeoutMs);
+inline constexpr DWORD kStepTimeoutMs = kPatienceMs;
 
 // The whole content of a file; empty when it cannot be read.
 std::string ReadFileBytes(const std::wstring& path);
@@ -38,8 +36,9 @@ protected:
 
     void WriteScript(const std::string& lines) const { scratch_.WriteFile(L"script.txt", lines); }
 
-    // Starts the host and waits for its window.
-    void StartHost(int release);
+    // Starts the host with the release's add-in of the install directory (or
+    // the add-in given), in a current folder of its own, and waits for its window.
+    void StartHost(int release, const std::wstring& addin = L"");
     // Runs the add-in's command as the host's button would and waits until it has returned.
     void RunCommand();
     // How many lines of the host's log read exactly so.
@@ -63,6 +62,8 @@ protected:
     std::wstring editorLog_;
     std::wstring hostLog_;
     std::wstring drawing_;
+    // The host's current folder, which the editor host program inherits.
+    std::wstring hostFolder_;
     ScratchRegistryKey install_;
     ScopedEnvironmentVariable tempVariable_;
     ScopedEnvironmentVariable tmpVariable_;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/geometry_pipe_protocol.h"
 #include "common/text_encoding.h"
 #include "resources/addin_resource.h"
 #include "tests/addin-e2e/addin_in_host_fixture.h"
@@ -111,10 +112,12 @@ TEST_F(RequestsInARow, SecondClientWhilePickerIsOpenGetsItsFallbackWithinAboutAS
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(RequestStlPathsOverPipe(pipeName), std::nullopt);
     const auto waited = std::chrono::steady_clock::now() - before;
-    EXPECT_GE(waited, 900ms);
-    EXPECT_LT(waited, 5s) << "about a second, not as long as the picker is open";
+    const std::chrono::milliseconds busyWait{kBusyPipeWaitMs};
+    EXPECT_GE(waited, busyWait - 100ms);
+    EXPECT_LT(waited, 4 * busyWait) << "about the client's wait for a busy pipe, not as long as the picker is open";
 
-    // A second editor host program on the same pipe: its request opens its local dialog.
+    // A second editor host program on the same pipe cannot announce its work
+    // folder (it is told so), and its request opens its local dialog.
     {
         const std::wstring secondLog = scratch_ / L"second.log";
         scratch_.WriteFile(L"second.txt", "request-geometry\nclose\n");
@@ -123,6 +126,14 @@ TEST_F(RequestsInARow, SecondClientWhilePickerIsOpenGetsItsFallbackWithinAboutAS
         ChildProcess second(DistFile("TorlaRigsmithWrapper.exe").wstring(),
                             L"--pipeName=\"" + Utf8ToWide(pipeName) + L"\"");
         ASSERT_TRUE(second.Started());
+        const HWND warning = WaitForWindow(L"Torla Rigsmith", second.Id(), kStepTimeoutMs, L"#32770");
+        ASSERT_NE(warning, nullptr) << "the second program did not say that it cannot announce its work folder";
+        EXPECT_EQ(MessageBoxText(warning).rfind(L"Torla Rigsmith could not tell Mastercam where to put the STL files "
+                                                L"it makes for the editor: cannot open the add-in's pipe",
+                                                0),
+                  0u)
+            << testing::PrintToString(MessageBoxText(warning));
+        PressButton(warning, IDOK);
         const HWND dialog = WaitForWindow(L"Open", second.Id(), kStepTimeoutMs, L"#32770");
         ASSERT_NE(dialog, nullptr) << "the second program's request did not fall back";
         PressButton(dialog, IDCANCEL);

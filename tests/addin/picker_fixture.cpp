@@ -9,6 +9,7 @@
 #include "resources/addin_resource.h"
 #include "tests/addin/standin_drawing.h"
 #include "tests/support/remote_list_view.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/window_driver.h"
 
 void PickerTest::SetUp()
@@ -56,6 +57,15 @@ bool PickerTest::PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
     return true;
 }
 
+void PickerTest::PumpPending()
+{
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+}
+
 void PickerTest::BeginRequest()
 {
     request_ = std::async(std::launch::async, [picker = picker_] { return picker->RequestStlPaths(); });
@@ -63,7 +73,7 @@ void PickerTest::BeginRequest()
         << "the picker was not shown";
 }
 
-std::optional<std::wstring> PickerTest::Answer(DWORD timeoutMs)
+std::optional<Result<std::wstring>> PickerTest::Returned(DWORD timeoutMs)
 {
     if (!request_.valid() ||
         !PumpUntil([this] { return request_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
@@ -73,9 +83,24 @@ std::optional<std::wstring> PickerTest::Answer(DWORD timeoutMs)
     return request_.get();
 }
 
+std::optional<std::wstring> PickerTest::Answer(DWORD timeoutMs)
+{
+    std::optional<Result<std::wstring>> returned = Returned(timeoutMs);
+    if (!returned || !returned->Ok()) {
+        return std::nullopt;
+    }
+    return std::move(**returned);
+}
+
+bool PickerTest::EndedUnanswered(DWORD timeoutMs)
+{
+    const std::optional<Result<std::wstring>> returned = Returned(timeoutMs);
+    return returned && !returned->Ok();
+}
+
 bool PickerTest::StillOpen()
 {
-    PumpUntil([] { return false; }, 100);
+    PumpPending();
     return request_.valid() && request_.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
            picker_->HasOpenRequest() && ::IsWindowVisible(picker_->Handle());
 }
@@ -87,20 +112,14 @@ std::optional<std::wstring> PickerTest::Press(int id, int answer)
     std::optional<std::wstring> boxText;
     // The click runs on this thread, so a message box it shows is answered from another.
     std::thread answerer([&] {
-        while (!handled) {
-            if (HWND box = WaitForOwnedDialog(dialog, 0)) {
-                // On a busy machine the box's thread may not answer the first read.
-                for (int i = 0; i < 250 && (!boxText || boxText->empty()); ++i) {
-                    boxText = MessageBoxText(box);
-                    if (boxText->empty()) {
-                        ::Sleep(20);
-                    }
-                }
-                PressButton(box, answer);
-                return;
-            }
-            ::Sleep(20);
+        HWND box = nullptr;
+        WaitUntil([&] { return handled || (box = WaitForOwnedDialog(dialog, 0)) != nullptr; });
+        if (box == nullptr) {
+            return;
         }
+        // On a busy machine the box's thread may not answer the first read.
+        WaitUntil([&] { return !(boxText = MessageBoxText(box))->empty(); }, 5000);
+        PressButton(box, answer);
     });
     ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id)));
     handled = true;

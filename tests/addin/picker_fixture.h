@@ -28,8 +28,13 @@ protected:
 
     // Starts a request; fails the test unless the picker is then shown and waiting.
     void BeginRequest();
-    // Pumps until the request has returned; its answer, or nothing when it did not return.
+    // Pumps until the request has returned; its answer, or nothing when it did
+    // not return or returned without an answer.
     std::optional<std::wstring> Answer(DWORD timeoutMs = 10000);
+    // Pumps until the request has returned; true when it returned without an
+    // answer (the picker could not serve it), which the editor must not take
+    // for a user who cancelled.
+    bool EndedUnanswered(DWORD timeoutMs = 10000);
     // The request is still open after the messages so far were handled.
     bool StillOpen();
 
@@ -50,11 +55,18 @@ protected:
     [[nodiscard]] std::wstring OutputFile(const std::wstring& name) const { return output_ + L"\\" + name; }
 
     static bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000);
+    // Handles every message waiting for this thread, and those they queue in
+    // turn: what was posted to the picker so far has then taken effect.
+    static void PumpPending();
 
     ScratchFolder scratch_;
     std::wstring output_ = scratch_.MakeFolder(L"Output");
     std::wstring picks_ = scratch_ / L"picks.txt";
     ScopedEnvironmentVariable pickVariable_{L"STANDIN_HOST_PICKS", picks_};
     std::shared_ptr<STLPicker> picker_;
-    std::future<std::wstring> request_;
+    std::future<Result<std::wstring>> request_;
+
+private:
+    // What the request returned, or nothing when it did not return in time.
+    std::optional<Result<std::wstring>> Returned(DWORD timeoutMs);
 };

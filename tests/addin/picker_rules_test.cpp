@@ -82,6 +82,17 @@ const std::wstring kBadTolerance = L"warn: Please enter a triangulation toleranc
 const std::wstring kTooMany = L"warn: The chosen files are too many to hand to the editor at once. "
                               L"Please choose fewer levels and press OK again.";
 const std::wstring kNothingChosen = L"ask: Failed to select/export any STL file. Close STL picker?";
+const std::wstring kNoFolder =
+    L"warn: STL files cannot be made from levels or a selection in this session: the Torla Rigsmith editor has not "
+    L"given a folder for them. Please choose an existing STL file instead, or close the editor and start it "
+    L"again from Mastercam.";
+const std::wstring kSemicolonBar = L"C:\\Parts;Old\\bar.stl";
+const std::wstring kSemicolonInChosenPath =
+    L"warn: The chosen STL file cannot be handed to the editor: its path holds \";\", which separates the files "
+    L"handed to the editor. Please rename the file or its folder, or copy the file to a folder without \";\".";
+const std::wstring kDevice = L": Windows keeps the name for a device (such as CON, PRN, AUX, NUL, COM1 or LPT1)";
+const std::wstring kSeparator =
+    L": the name holds \";\" or \"@\", which separate the files and colours handed to the editor";
 
 std::wstring Problems(const std::wstring& lines)
 {
@@ -120,7 +131,7 @@ TEST_P(PickerRulesTest, DecidesTheAnswerTheFilesAndWhatTheUserIsTold)
     host.failures = c.failures;
     host.levelColours = {{1, 0x00FF00}, {3, 0x0000FF}, {4, 0x0080FF}, {6, 0xFF0000}};
     host.selectionColour = 0x0000FF;
-    host.existingFiles = {kBar};
+    host.existingFiles = {kBar, kSemicolonBar};
     FakePrompt prompt;
     prompt.yes = c.answerYes;
 
@@ -153,8 +164,37 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt, {kNameMissing}, {}},
         RulesCase{"EmptyNameWithoutASelectionIsNoMatter", {kOut, {}, L"", L"0.1", L""}, Levels({1}), {}, false,
                   kOut + L"Base.stl@0x00b700", {}, {{kOut + L"Base.stl", 0.1}}},
-        RulesCase{"EmptyOutputFolderGivesBareNames", {L"", {}, L"", L"0.1", L""}, Levels({1}), {}, false,
-                  L"Base.stl@0x00b700", {}, {{L"Base.stl", 0.1}}},
+        // Generated files never land where nobody chose: without a folder from
+        // the editor (or with one that is no full path) none is made.
+        RulesCase{"EmptyOutputFolderMakesNoFile", {L"", {}, L"", L"0.1", L""}, Levels({1}), {}, false,
+                  std::nullopt, {kNoFolder}, {}},
+        RulesCase{"RelativeOutputFolderMakesNoFile", {L"Rigsmith\\", {5}, L"Part", L"0.1", L""}, Levels({}), {},
+                  false, std::nullopt, {kNoFolder}, {}},
+        RulesCase{"OutputFolderWithoutItsSeparatorMakesNoFile", {L"C:\\Temp\\Rigsmith", {}, L"", L"0.1", L""},
+                  Levels({1}), {}, false, std::nullopt, {kNoFolder}, {}},
+        RulesCase{"OutputFolderOfADriveWithoutItsRootMakesNoFile", {L"C:Temp\\", {}, L"", L"0.1", L""},
+                  Levels({1}), {}, false, std::nullopt, {kNoFolder}, {}},
+        RulesCase{"OutputFolderHoldingASemicolonMakesNoFile", {L"C:\\T;1\\", {}, L"", L"0.1", L""}, Levels({1}),
+                  {}, false, std::nullopt, {kNoFolder}, {}},
+        RulesCase{"NetworkOutputFolderServes", {L"\\\\server\\share\\", {}, L"", L"0.1", L""}, Levels({1}), {},
+                  false, L"\\\\server\\share\\Base.stl@0x00b700", {}, {{L"\\\\server\\share\\Base.stl", 0.1}}},
+        RulesCase{"WithoutAnOutputFolderAChosenFileStillServes", {L"", {}, L"", L"0.1", kBar}, Levels({}), {}, false,
+                  kBar, {}, {}},
+        RulesCase{"NamesThatWindowsReadsAsDevicesWriteNothing", {kOut, {5}, L"aux.old.stl", L"0.1", L""},
+                  {{1, L"NUL", true}, {2, L"com1", true}, {3, L"Lpt9.old", true}, {4, L"Con ", true},
+                   {5, L"Console", true}},
+                  {}, false, std::nullopt,
+                  {Problems(L"\n  Selection \"aux.old.stl\"" + kDevice + L"\n  Level 1 \"NUL\"" + kDevice +
+                            L"\n  Level 2 \"com1\"" + kDevice + L"\n  Level 3 \"Lpt9.old\"" + kDevice +
+                            L"\n  Level 4 \"Con \"" + kDevice)},
+                  {}},
+        RulesCase{"NamesHoldingTheListsSeparatorsWriteNothing", {kOut, {5}, L"Part;2", L"0.1", L""},
+                  {{1, L"Base", true}, {2, L"Head@0xb70000", true}}, {}, false, std::nullopt,
+                  {Problems(L"\n  Selection \"Part;2\"" + kSeparator + L"\n  Level 2 \"Head@0xb70000\"" +
+                            kSeparator)},
+                  {}},
+        RulesCase{"ChosenFileWhosePathHoldsASemicolonIsRefused", {kOut, {}, L"", L"0.1", kSemicolonBar},
+                  Levels({1}), {}, false, std::nullopt, {kSemicolonInChosenPath}, {}},
         RulesCase{"ToleranceIsTheLeadingNumber", {kOut, {}, L"", L"  0.05 mm", L""}, Levels({6}), {}, false,
                   kOut + L"Fixture.stl@0x0000b7", {}, {{kOut + L"Fixture.stl", 0.05}}},
         RulesCase{"ToleranceZero", {kOut, {}, L"", L"0", kBar}, Levels({1}), {}, false, std::nullopt,
@@ -289,6 +329,63 @@ TEST(PickerRules, FileNamesRefuseSeparatorsAndWhatWindowsRefuses)
                                     std::wstring(1, L'\0')};
     for (const std::wstring& name : refused) {
         EXPECT_FALSE(IsUsableFileName(name)) << testing::PrintToString(name);
+    }
+}
+
+struct FileNameCase {
+    std::wstring name;
+    FileNameProblem problem;
+};
+
+// Windows reads the part before the first ".", without trailing blanks and
+// dots, as a device name in any case; the answer reads ";" and "@" as its own.
+TEST(PickerRules, FileNamesThatNameDevicesOrBreakTheAnswerAreRefused)
+{
+    const FileNameCase cases[] = {
+        {L"NUL.stl", FileNameProblem::kDeviceName},
+        {L"nul.stl", FileNameProblem::kDeviceName},
+        {L"Con.stl", FileNameProblem::kDeviceName},
+        {L"AUX.old.stl", FileNameProblem::kDeviceName},
+        {L"PRN .stl", FileNameProblem::kDeviceName},
+        {L"NUL..stl", FileNameProblem::kDeviceName},
+        {L"NUL", FileNameProblem::kDeviceName},
+        {L"CONIN$.stl", FileNameProblem::kDeviceName},
+        {L"conout$.stl", FileNameProblem::kDeviceName},
+        {L"COM1.stl", FileNameProblem::kDeviceName},
+        {L"com9.stl", FileNameProblem::kDeviceName},
+        {L"COM0.stl", FileNameProblem::kDeviceName},
+        {L"LPT1.stl", FileNameProblem::kDeviceName},
+        {L"lpt9.tar.stl", FileNameProblem::kDeviceName},
+        {L"COM\u00B9.stl", FileNameProblem::kDeviceName},
+        {L"LPT\u00B3.stl", FileNameProblem::kDeviceName},
+        {L"Console.stl", FileNameProblem::kNone},
+        {L"NULL.stl", FileNameProblem::kNone},
+        {L"COM10.stl", FileNameProblem::kNone},
+        {L"COM.stl", FileNameProblem::kNone},
+        {L"LPTX.stl", FileNameProblem::kNone},
+        {L"Base.NUL.stl", FileNameProblem::kNone},
+        {L"My NUL.stl", FileNameProblem::kNone},
+        {L"a;b.stl", FileNameProblem::kListSeparator},
+        {L"Head@0xb70000.stl", FileNameProblem::kListSeparator},
+        {L"@.stl", FileNameProblem::kListSeparator},
+        {L"a|b;c.stl", FileNameProblem::kRefusedCharacter},
+        {L"Spindle Housing.stl", FileNameProblem::kNone},
+    };
+    for (const FileNameCase& c : cases) {
+        EXPECT_EQ(CheckFileName(c.name), c.problem) << testing::PrintToString(c.name);
+        EXPECT_EQ(IsUsableFileName(c.name), c.problem == FileNameProblem::kNone) << testing::PrintToString(c.name);
+    }
+}
+
+TEST(PickerRules, OutputFolderMustBeAFullPathWithItsSeparator)
+{
+    for (const std::wstring folder : {L"C:\\Temp\\Rigsmith\\", L"c:/temp/", L"\\\\server\\share\\",
+                                      L"\\\\?\\C:\\Temp\\"}) {
+        EXPECT_TRUE(IsUsableOutputFolder(folder)) << testing::PrintToString(folder);
+    }
+    for (const std::wstring folder : {L"", L"Rigsmith\\", L"\\Temp\\", L"C:Temp\\", L"C:\\Temp", L"C:",
+                                      L"C:\\T;2\\", L"1:\\Temp\\"}) {
+        EXPECT_FALSE(IsUsableOutputFolder(folder)) << testing::PrintToString(folder);
     }
 }
 

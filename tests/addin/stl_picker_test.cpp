@@ -19,6 +19,7 @@
 #include "resources/addin_resource.h"
 #include "tests/addin/picker_fixture.h"
 #include "tests/addin/standin_drawing.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/window_driver.h"
 
 namespace {
@@ -513,14 +514,13 @@ public:
     MessageBoxes(HWND owner, int answer)
         : thread_([this, owner, answer] {
               while (!stop_) {
-                  if (HWND box = WaitForOwnedDialog(owner, 0)) {
+                  HWND box = nullptr;
+                  if (WaitUntil([&] { return stop_ || (box = WaitForOwnedDialog(owner, 0)) != nullptr; }) &&
+                      box != nullptr) {
                       ++count_;
                       PressButton(box, answer);
-                      for (int i = 0; i < 1500 && ::IsWindow(box) && ::IsWindowVisible(box); ++i) {
-                          ::Sleep(20);
-                      }
+                      WaitUntil([box] { return !::IsWindow(box) || !::IsWindowVisible(box); }, 30000);
                   }
-                  ::Sleep(20);
               }
           })
     {
@@ -549,20 +549,34 @@ protected:
         ::PostMessageW(picker_->Handle(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id)));
     }
 
-    // A request from another thread that must return without this thread pumping.
-    std::optional<std::wstring> RequestReturningAtOnce()
+    // A request from another thread returns without this thread pumping, and
+    // without an answer: the picker cannot serve it.
+    bool RefusedAtOnce()
     {
         auto later = std::async(std::launch::async, [picker = picker_] { return picker->RequestStlPaths(); });
         if (later.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
             picker_->Shutdown();
             PumpUntil([&] { return later.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-            return std::nullopt;
+            return false;
         }
-        return later.get();
+        return !later.get().Ok();
     }
 
     bool Hidden() { return PumpUntil([this] { return !::IsWindowVisible(picker_->Handle()); }); }
 };
+
+// A picker whose window could not be made fails each request at once, which
+// the channel passes on as no answer at all: the editor then offers its own
+// file dialog, where an empty answer would look like a user who cancelled.
+TEST(StlPickerWithoutWindow, FailsEveryRequestAtOnce)
+{
+    const std::shared_ptr<STLPicker> picker = MakeStlPicker();
+    for (int request = 0; request < 2; ++request) {
+        const Result<std::wstring> answer = picker->RequestStlPaths();
+        EXPECT_FALSE(answer);
+        EXPECT_EQ(answer.Reason(), "the STL picker has no window");
+    }
+}
 
 TEST_F(PickerRequestTest, OkPressedTwiceAnswersOnce)
 {
@@ -574,7 +588,7 @@ TEST_F(PickerRequestTest, OkPressedTwiceAnswersOnce)
     EXPECT_EQ(Answer(), std::wstring());
     EXPECT_TRUE(Hidden());
     PostClick(IDOK);  // comes after the answer, with no request open
-    PumpUntil([] { return false; }, 500);
+    PumpPending();
     EXPECT_EQ(boxes.Count(), 1) << "only the first OK was handled";
     EXPECT_FALSE(picker_->HasOpenRequest());
     EXPECT_FALSE(::IsWindowVisible(picker_->Handle()));
@@ -598,7 +612,7 @@ TEST_F(PickerRequestTest, CancelThenOkAnswersWithNothingAndWritesNothing)
     PostClick(IDOK);
     EXPECT_EQ(Answer(), std::wstring());
     EXPECT_TRUE(Hidden());
-    PumpUntil([] { return false; }, 300);
+    PumpPending();
     EXPECT_TRUE(OutputFiles().empty());
     EXPECT_EQ(boxes.Count(), 0);
 }
@@ -609,20 +623,18 @@ TEST_F(PickerRequestTest, ShutdownBeforeTheWindowTookTheRequestEndsTheWaitAndSho
     // The request reaches this thread as a posted message; this thread is busy
     // and takes it only later.
     MSG queued{};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!::PeekMessageW(&queued, picker_->Handle(), WM_APP, 0xBFFF, PM_NOREMOVE)) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no request reached the window";
-        ::Sleep(10);
-    }
+    ASSERT_TRUE(WaitUntil([&] { return ::PeekMessageW(&queued, picker_->Handle(), WM_APP, 0xBFFF, PM_NOREMOVE) != FALSE; },
+                          30000))
+        << "no request reached the window";
     std::thread([this] { picker_->Shutdown(); }).join();
     ASSERT_EQ(request_.wait_for(std::chrono::seconds(30)), std::future_status::ready)
         << "the wait ended without the window's thread";
-    EXPECT_EQ(request_.get(), std::wstring());
+    EXPECT_FALSE(request_.get().Ok()) << "a stopped request has no answer, not an empty one";
 
-    PumpUntil([] { return false; }, 300);
+    PumpPending();
     EXPECT_FALSE(::IsWindowVisible(picker_->Handle()));
     EXPECT_FALSE(picker_->HasOpenRequest());
-    EXPECT_EQ(RequestReturningAtOnce(), std::wstring()) << "a stopped picker serves no more requests";
+    EXPECT_TRUE(RefusedAtOnce()) << "a stopped picker serves no more requests";
 }
 
 // A drawing whose levels have these names, each level with a box.
@@ -655,9 +667,9 @@ TEST_F(PickerRequestTest, ShutdownWhileTheListIsFilledEndsTheWaitAndShowsNothing
         picker_->Shutdown();
     });
     request_ = std::async(std::launch::async, [picker = picker_] { return picker->RequestStlPaths(); });
-    EXPECT_EQ(Answer(), std::wstring());
+    EXPECT_TRUE(EndedUnanswered());
     stopper.join();
-    PumpUntil([] { return false; }, 300);
+    PumpPending();
     EXPECT_FALSE(::IsWindowVisible(picker_->Handle()));
     EXPECT_FALSE(picker_->HasOpenRequest());
 }
@@ -668,27 +680,27 @@ TEST_F(PickerRequestTest, ShutdownWhileThePickerWaitsEndsTheRequestAndEveryLater
     BeginRequest();
     Tick(kBaseRow);
     std::thread([this] { picker_->Shutdown(); }).join();
-    EXPECT_EQ(Answer(), std::wstring());
+    EXPECT_TRUE(EndedUnanswered());
     EXPECT_TRUE(Hidden());
     PostClick(IDOK);
-    PumpUntil([] { return false; }, 300);
+    PumpPending();
     EXPECT_TRUE(OutputFiles().empty()) << "an OK after the end writes nothing";
     EXPECT_EQ(boxes.Count(), 0);
-    EXPECT_EQ(RequestReturningAtOnce(), std::wstring());
+    EXPECT_TRUE(RefusedAtOnce());
 }
 
 TEST_F(PickerRequestTest, TheWindowDestroyedUnderAWaitingRequestEndsIt)
 {
     BeginRequest();
     ::DestroyWindow(picker_->Handle());
-    EXPECT_EQ(Answer(), std::wstring());
-    EXPECT_EQ(RequestReturningAtOnce(), std::wstring());
+    EXPECT_TRUE(EndedUnanswered());
+    EXPECT_TRUE(RefusedAtOnce());
 }
 
-TEST_F(PickerRequestTest, ASecondRequestWhileOneIsOpenGetsNothingAtOnce)
+TEST_F(PickerRequestTest, ASecondRequestWhileOneIsOpenIsRefusedAtOnce)
 {
     BeginRequest();
-    EXPECT_EQ(RequestReturningAtOnce(), std::wstring());
+    EXPECT_TRUE(RefusedAtOnce());
     EXPECT_TRUE(StillOpen()) << "the first request is still served";
     Tick(kFixtureRow);
     Press(IDOK);

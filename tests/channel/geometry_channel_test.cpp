@@ -16,6 +16,7 @@
 #include "common/geometry_pipe_protocol.h"
 #include "common/pipe_io.h"
 #include "common/text_encoding.h"
+#include "tests/support/wait_until.h"
 #include "wrapper/geometry_pipe_client.h"
 
 namespace {
@@ -32,13 +33,16 @@ public:
     {
     }
 
-    std::wstring RequestStlPaths() override
+    Result<std::wstring> RequestStlPaths() override
     {
         ::SetEvent(started_.Get());
         ::WaitForSingleObject(release_.Get(), 30000);
         std::lock_guard lock(mutex_);
         ++requests_;
-        return shutDown_ ? std::wstring() : answer_;
+        if (shutDown_) {
+            return Status::Failure(FailureKind::kUnexpected, "stopped");
+        }
+        return answer_;
     }
     void SetOutputDirectory(const std::wstring& directory) override
     {
@@ -86,7 +90,7 @@ private:
 // request that follows a folder message shows that the message came first.
 class FolderEchoPicker : public GeometryPicker {
 public:
-    std::wstring RequestStlPaths() override
+    Result<std::wstring> RequestStlPaths() override
     {
         std::lock_guard lock(mutex_);
         ++requests_;
@@ -110,7 +114,26 @@ private:
     int requests_ = 0;
 };
 
+// Has no window to show, as a picker that could not be made.
+class WindowlessPicker : public GeometryPicker {
+public:
+    Result<std::wstring> RequestStlPaths() override
+    {
+        return Status::Failure(FailureKind::kUnexpected, "the STL picker has no window");
+    }
+    void SetOutputDirectory(const std::wstring&) override {}
+    void Shutdown() override {}
+};
+
 constexpr DWORD kIoTimeoutMs = 30000;
+
+// The channel's bounds, as the test measures time.
+constexpr std::chrono::milliseconds kSilentClientBound{GeometryChannelServer::kSilentClientBoundMs};
+constexpr std::chrono::milliseconds kReplyBound{GeometryChannelServer::kReplyBoundMs};
+constexpr std::chrono::milliseconds kBusyPipeWait{kBusyPipeWaitMs};
+// The server's deadlines come from the system's tick count, which may run a
+// tick behind the test's clock.
+constexpr std::chrono::milliseconds kClockSlack{100};
 
 // Opens the pipe the way a client that never waits for a busy pipe would.
 UniqueHandle OpenWithoutWaiting(const std::string& name)
@@ -196,6 +219,17 @@ TEST_F(GeometryChannelTest, CancelledPickerGivesAnEmptyReply)
     EXPECT_EQ(Request(Name()), "");
 }
 
+// An empty reply means "the user chose nothing"; a picker that cannot serve
+// gives none, so the editor host program offers its own file dialog.
+TEST_F(GeometryChannelTest, PickerThatCannotServeGetsNoReplySoTheClientFallsBack)
+{
+    server_->SetPicker(std::make_shared<WindowlessPicker>());
+    EXPECT_EQ(RequestStlPathsOverPipe(Name()), std::nullopt);
+    EXPECT_TRUE(SendOutputFolderMessage(Name(), "C:\\T\\Rigsmith\\")) << "the channel still serves";
+    server_->SetPicker(std::make_shared<ScriptedPicker>(L"next.stl"));
+    EXPECT_EQ(RequestStlPathsOverPipe(Name()), std::optional<std::string>("next.stl"));
+}
+
 struct MessageCase {
     const char* name;
     std::string message;
@@ -256,12 +290,15 @@ TEST_F(GeometryChannelTest, SecondClientWhileARequestIsOpenGetsItsFallbackAfterA
     auto before = std::chrono::steady_clock::now();
     EXPECT_FALSE(OpenGeometryPipe(Name()));
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_PIPE_BUSY));
-    EXPECT_GE(std::chrono::steady_clock::now() - before, 900ms) << "a busy pipe is waited for a little";
+    EXPECT_GE(std::chrono::steady_clock::now() - before, kBusyPipeWait - kClockSlack)
+        << "a busy pipe is waited for a little";
 
     before = std::chrono::steady_clock::now();
     EXPECT_EQ(RequestStlPathsOverPipe(Name()), std::nullopt);
     EXPECT_FALSE(SendOutputFolderMessage(Name(), "C:\\Other\\"));
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 10s) << "but not for as long as the picker is open";
+    // Two clients, each waiting for the busy pipe once, far less than the picker stays open.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2 * 2 * kBusyPipeWait)
+        << "but not for as long as the picker is open";
 
     picker->Release();
     EXPECT_EQ(first.get(), std::optional<std::string>("first.stl"));
@@ -360,7 +397,8 @@ bool DestroysPromptly(std::unique_ptr<GeometryChannelServer> server)
         s.reset();
         done->set_value();
     }).detach();
-    return finished.wait_for(3s) == std::future_status::ready;
+    // Sooner than the shortest bound the server would otherwise sit out.
+    return finished.wait_for(kReplyBound * 3 / 5) == std::future_status::ready;
 }
 
 // Clients that hang at some point of the exchange, holding their end open.
@@ -377,8 +415,9 @@ protected:
         std::make_shared<ScriptedPicker>(std::wstring(GetParam().replyLength, L'r'));
     UniqueHandle hanging_;
 
-    // Connects, sends its request (if any) and waits until the server has an
-    // answer for it; then reads nothing more, ever.
+    // Connects (the server is then busy with it) and sends its request, if
+    // any, and waits until the picker has answered it (the server then delivers
+    // the reply); then reads nothing more, ever.
     void ConnectHangingClient()
     {
         server_->SetPicker(picker_);
@@ -386,11 +425,8 @@ protected:
         ASSERT_TRUE(hanging_);
         if (GetParam().request != nullptr) {
             ASSERT_TRUE(WriteRaw(hanging_.Get(), GetParam().request));
+            ASSERT_TRUE(WaitUntil([this] { return picker_->Requests() == 1; }));
         }
-        if (GetParam().request != nullptr) {
-            ASSERT_TRUE(picker_->WaitUntilShown());
-        }
-        ::Sleep(200);  // the server is now waiting on the hanging client
     }
 };
 
@@ -408,15 +444,21 @@ INSTANTIATE_TEST_SUITE_P(
                     HangingClientCase{"NeverReadsALongReply", "Need stl path", 10000}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The next client has its instance as soon as the hanging one has its answer.
+// The next client has its instance as soon as the hanging one has its answer,
+// and is served once the server has given up on the hanging one: when the
+// reply bound has passed, not before and not much later.
 class UnreadReplyTest : public HangingClientTest {};
 
-TEST_P(UnreadReplyTest, HoldsUpTheNextClientForABoundedTimeOnly)
+TEST_P(UnreadReplyTest, HoldsUpTheNextClientForTheReplyBound)
 {
+    // The server's bound starts after the request was written.
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_NO_FATAL_FAILURE(ConnectHangingClient());
     auto next = std::async(std::launch::async, [&] { return RequestStlPathsOverPipe(Name()); });
-    ASSERT_EQ(next.wait_for(60s), std::future_status::ready);
+    ASSERT_EQ(next.wait_until(start + 2 * kReplyBound), std::future_status::ready);
+    const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(next.get(), std::optional<std::string>(std::string(GetParam().replyLength, 'r')));
+    EXPECT_GE(waited, kReplyBound - kClockSlack) << "the hanging client had its whole bound";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -424,9 +466,35 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(HangingClientCase{"Short", "Need stl path", 5}, HangingClientCase{"Long", "Need stl path", 10000}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A client that connects and says nothing holds the pipe for the silent
+// client's bound, then loses its connection; the server goes on.
+TEST_F(GeometryChannelTest, SilentClientLosesItsConnectionAfterItsBound)
+{
+    server_->SetPicker(std::make_shared<ScriptedPicker>(L"after.stl"));
+    const auto start = std::chrono::steady_clock::now();
+    const UniqueHandle silent = OpenGeometryPipe(Name());
+    ASSERT_TRUE(silent);
+    char byte = 0;
+    DWORD read = 0;
+    PipeIo io;
+    // The read ends when the server closes the connection.
+    EXPECT_EQ(io.Read(silent.Get(), &byte, 1, read, 2 * GeometryChannelServer::kSilentClientBoundMs),
+              PipeIoOutcome::Failed);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, kSilentClientBound - kClockSlack) << "the client had its whole bound";
+    EXPECT_LT(waited, 2 * kSilentClientBound);
+    EXPECT_EQ(Request(Name()), "after.stl");
+}
+
 TEST_F(GeometryChannelTest, DestructionWhileWaitingForAClientEndsPromptly)
 {
-    ::Sleep(100);  // the server is blocked in its wait for a client
+    // Once a client has been served, the server waits for the next one.
+    EXPECT_EQ(Request(Name()), "");
+    EXPECT_TRUE(DestroysPromptly(std::move(server_)));
+}
+
+TEST_F(GeometryChannelTest, DestructionRightAfterConstructionEndsPromptly)
+{
     EXPECT_TRUE(DestroysPromptly(std::move(server_)));
 }
 
@@ -440,6 +508,21 @@ TEST_F(GeometryChannelTest, DestructionWhileAPickerIsOpenEndsTheRequest)
     EXPECT_TRUE(DestroysPromptly(std::move(server_)));
     EXPECT_NE(request.get(), std::optional<std::string>("never.stl"));
     EXPECT_FALSE(OpenGeometryPipe(name)) << "the pipe is gone with the server";
+}
+
+// A new run of the editor host program gives the server a new picker while
+// the old one still holds a request of the last run: that one ends too.
+TEST_F(GeometryChannelTest, DestructionWhileAnEarlierPickerHoldsARequestEndsIt)
+{
+    auto earlier = std::make_shared<ScriptedPicker>(L"never.stl", true);
+    server_->SetPicker(earlier);
+    auto request = std::async(std::launch::async, [&] { return RequestStlPathsOverPipe(Name()); });
+    ASSERT_TRUE(earlier->WaitUntilShown());
+    server_->SetPicker(std::make_shared<ScriptedPicker>(L"current.stl", true));
+    EXPECT_TRUE(DestroysPromptly(std::move(server_)));
+    // The detached destruction must not outlive the test's pickers waiting for ever.
+    earlier->Release();
+    EXPECT_NE(request.get(), std::optional<std::string>("never.stl"));
 }
 
 // A pipe under the name the editor host program was given that is not the
@@ -487,11 +570,17 @@ protected:
     }
 };
 
-TEST_P(ForeignPipeTest, FolderMessageGivesUpInsteadOfWaitingForEver)
+TEST_P(ForeignPipeTest, FolderMessageGivesUpAfterItsBound)
 {
+    const auto start = std::chrono::steady_clock::now();
     auto sent = std::async(std::launch::async, [&] { return SendOutputFolderMessage(name_, "C:\\T\\Rigsmith\\"); });
-    ASSERT_EQ(sent.wait_for(60s), std::future_status::ready);
-    EXPECT_FALSE(sent.get()) << "the message was not seen taken";
+    const std::chrono::milliseconds bound{kFolderMessageBoundMs};
+    ASSERT_EQ(sent.wait_until(start + 2 * bound), std::future_status::ready);
+    const Status status = sent.get();
+    EXPECT_FALSE(status) << "the message was not seen taken";
+    EXPECT_EQ(status.Reason(), "the add-in did not take the message on " + QuotedPath(Utf8ToWide(name_)) +
+                                   " within 5 seconds");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, bound - kClockSlack) << "the pipe had its whole bound";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ForeignPipeTest,

@@ -90,11 +90,19 @@ install-repair-remove)
 
   step "version"
   wine_quiet "$work/version.out" "$folder/rigsmith.exe" --version || fail "rigsmith --version exited $?"
-  [[ "$(tr -d '\r' <"$work/version.out")" == "Torla Rigsmith for Mastercam $version" ]] ||
-    fail "rigsmith --version printed '$(cat "$work/version.out")'"
+  # A package with development keys says so in its name, and its tool in its version.
+  if [[ "$package" == *-development-keys.msi ]]; then
+    [[ "$(tr -d '\r' <"$work/version.out" | head -n 1)" == \
+      "Torla Rigsmith for Mastercam $version (development build, not for release)" ]] ||
+      fail "rigsmith --version of a package with development keys printed '$(cat "$work/version.out")'"
+    [[ $(wc -l <"$work/version.out") -ge 2 ]] || fail "rigsmith --version does not say which keys are for development"
+  else
+    [[ "$(tr -d '\r' <"$work/version.out")" == "Torla Rigsmith for Mastercam $version" ]] ||
+      fail "rigsmith --version printed '$(cat "$work/version.out")'"
+  fi
   while IFS= read -r -d '' binary; do
     # The maker's editor library has the maker's version resource.
-    [[ "$binary" == */FramewrightDll.dll && "$package" != *-standin-editor.msi ]] && continue
+    [[ "$binary" == */FramewrightDll.dll && "$package" != *-standin-editor* ]] && continue
     # The version resource's strings are UTF-16.
     strings -el "$binary" >"$work/resource-strings"
     for text in "Torla AS" "Torla Rigsmith for Mastercam" "$version"; do
@@ -105,7 +113,7 @@ install-repair-remove)
   step "signatures"
   signed=0
   while IFS= read -r -d '' binary; do
-    if [[ "$binary" == */FramewrightDll.dll && "$package" != *-standin-editor.msi ]]; then
+    if [[ "$binary" == */FramewrightDll.dll && "$package" != *-standin-editor* ]]; then
       # The maker's library may carry the maker's signature rather than ours.
       osslsigncode extract-signature -in "$binary" -out "$work/maker.sig" >/dev/null 2>&1 &&
         signed=$((signed + 1)) || fail "the editor library carries no signature"

@@ -2,8 +2,9 @@
 
 #include <commctrl.h>
 
-#include <chrono>
 #include <cstddef>
+
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -135,14 +136,7 @@ bool RemoteListView::SetChecked(int row, bool checked) const
     // Posted, as input arrives: the list may track the mouse after the press.
     ::PostMessageW(list_, WM_LBUTTONDOWN, MK_LBUTTON, at);
     ::PostMessageW(list_, WM_LBUTTONUP, 0, at);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChangeTimeoutMs);
-    while (IsChecked(row) != checked) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        ::Sleep(20);
-    }
-    return true;
+    return WaitUntil([&] { return IsChecked(row) == checked; }, kChangeTimeoutMs);
 }
 
 std::wstring RemoteListView::CellText(int row, int column) const

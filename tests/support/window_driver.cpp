@@ -1,7 +1,8 @@
 #include "tests/support/window_driver.h"
 
-#include <chrono>
 #include <utility>
+
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -35,16 +36,16 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM context)
 
 HWND WaitForWindow(const std::wstring& title, DWORD processId, DWORD timeoutMs, const wchar_t* className)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    do {
-        Search search{&title, processId, className, nullptr};
-        ::EnumWindows(&MatchWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found != nullptr && ::IsWindowVisible(search.found)) {
-            return search.found;
-        }
-        ::Sleep(20);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return nullptr;
+    HWND found = nullptr;
+    WaitUntil(
+        [&] {
+            Search search{&title, processId, className, nullptr};
+            ::EnumWindows(&MatchWindow, reinterpret_cast<LPARAM>(&search));
+            found = search.found != nullptr && ::IsWindowVisible(search.found) ? search.found : nullptr;
+            return found != nullptr;
+        },
+        timeoutMs);
+    return found;
 }
 
 HWND WaitForOwnedDialog(HWND owner, DWORD timeoutMs)
@@ -53,28 +54,41 @@ HWND WaitForOwnedDialog(HWND owner, DWORD timeoutMs)
         HWND owner;
         HWND found;
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    do {
-        OwnedSearch search{owner, nullptr};
-        ::EnumWindows(
-            [](HWND window, LPARAM context) -> BOOL {
-                auto* s = reinterpret_cast<OwnedSearch*>(context);
-                wchar_t name[16] = {};
-                ::GetClassNameW(window, name, 16);
-                if (::GetWindow(window, GW_OWNER) == s->owner && std::wstring(name) == L"#32770" &&
-                    ::IsWindowVisible(window)) {
-                    s->found = window;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        if (search.found != nullptr) {
-            return search.found;
-        }
-        ::Sleep(20);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return nullptr;
+    HWND found = nullptr;
+    WaitUntil(
+        [&] {
+            OwnedSearch search{owner, nullptr};
+            ::EnumWindows(
+                [](HWND window, LPARAM context) -> BOOL {
+                    auto* s = reinterpret_cast<OwnedSearch*>(context);
+                    wchar_t name[16] = {};
+                    ::GetClassNameW(window, name, 16);
+                    if (::GetWindow(window, GW_OWNER) == s->owner && std::wstring(name) == L"#32770" &&
+                        ::IsWindowVisible(window)) {
+                        s->found = window;
+                        return FALSE;
+                    }
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&search));
+            found = search.found;
+            return found != nullptr;
+        },
+        timeoutMs);
+    return found;
+}
+
+bool WaitUntilGone(HWND window, DWORD timeoutMs)
+{
+    return WaitUntil([window] { return !::IsWindow(window); }, timeoutMs);
+}
+
+bool WaitUntilIdle(HWND window, DWORD timeoutMs)
+{
+    // A sent message is handled only when the window's thread asks for
+    // messages again: after the handler it was in has returned.
+    DWORD_PTR ignored = 0;
+    return ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &ignored) != 0;
 }
 
 std::wstring WindowText(HWND window)

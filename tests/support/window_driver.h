@@ -15,6 +15,15 @@ HWND WaitForWindow(const std::wstring& title, DWORD processId = ::GetCurrentProc
 // A visible dialog window (such as a message box) owned by the given window.
 HWND WaitForOwnedDialog(HWND owner, DWORD timeoutMs = 20000);
 
+// Waits until the window has been destroyed; false when it is still there after timeoutMs.
+bool WaitUntilGone(HWND window, DWORD timeoutMs = 20000);
+
+// Waits until the thread of the window has handled what it was busy with and
+// asks for messages again (a round trip through its message loop), so that
+// whatever a handler did is done. False when the window is gone or its thread
+// did not come back within timeoutMs.
+bool WaitUntilIdle(HWND window, DWORD timeoutMs = 20000);
+
 // The text of a window or control.
 std::wstring WindowText(HWND window);
 

@@ -5,12 +5,14 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "addin/geometry_channel_server.h"
 #include "common/path_probe.h"
 #include "common/text_encoding.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/window_driver.h"
 #include "wrapper/geometry_callback.h"
 #include "wrapper/program_state.h"
@@ -19,16 +21,22 @@
 
 namespace {
 
+// The folder made, or the failure's sentence.
+std::wstring Made(const Result<std::wstring>& folder)
+{
+    return folder ? *folder : L"<failed: " + folder.WideReason() + L">";
+}
+
 TEST(WorkFolder, FirstFreeNameOfTheSeries)
 {
     ScratchFolder temp;
     temp.MakeFolder(L"Rigsmith");
     temp.WriteFile(L"Rigsmith1", "a file takes the name too");
     const auto folder = CreateWorkFolder(temp.Path() + L"\\");
-    ASSERT_TRUE(folder);
+    ASSERT_TRUE(folder) << folder.Reason();
     EXPECT_EQ(*folder, temp / L"Rigsmith2");
     EXPECT_TRUE(IsExistingFolder(*folder));
-    EXPECT_EQ(CreateWorkFolder(temp.Path()), temp / L"Rigsmith3") << "a folder without its final backslash";
+    EXPECT_EQ(Made(CreateWorkFolder(temp.Path())), temp / L"Rigsmith3") << "a folder without its final backslash";
 }
 
 TEST(WorkFolder, DeletedWithEverythingInIt)
@@ -50,14 +58,23 @@ TEST(WorkFolder, FolderHeldOpenIsReportedNotFatal)
     const std::wstring file = temp.WriteFile(L"Rigsmith\\busy.stl", "x");
     const UniqueHandle held(::CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(held);
-    EXPECT_FALSE(DeleteWorkFolder(*folder));
+    const Status deleted = DeleteWorkFolder(*folder);
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(deleted.Reason().rfind("cannot remove " + QuotedPath(*folder) + " completely: ", 0), 0u)
+        << deleted.Reason();
 }
 
-TEST(WorkFolder, NoTemporaryFolderGivesNone)
+TEST(WorkFolder, NoTemporaryFolderGivesNoneAndSaysWhy)
 {
-    EXPECT_FALSE(CreateWorkFolder(L""));
+    const auto none = CreateWorkFolder(L"");
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none.Reason(), "the system names no temporary folder that fits a path");
     ScratchFolder temp;
-    EXPECT_FALSE(CreateWorkFolder(temp / L"missing\\deeper")) << "parents are not created";
+    const auto missing = CreateWorkFolder(temp / L"missing\\deeper");
+    EXPECT_FALSE(missing) << "parents are not created";
+    EXPECT_EQ(missing.Reason().rfind("cannot create " + QuotedPath(temp / L"missing\\deeper\\Rigsmith") + ": ", 0),
+              0u)
+        << missing.Reason();
 }
 
 struct ListCase {
@@ -142,15 +159,23 @@ TEST(EditorBufferCopy, LongestTextFitsAndLongerLeavesEmptyText)
     EXPECT_TRUE(buffer.CanaryIntact());
 }
 
+// Answers every request alike; with no answer, it cannot serve (as a picker
+// without a window).
 class FixedPicker : public GeometryPicker {
 public:
-    explicit FixedPicker(std::wstring answer) : answer_(std::move(answer)) {}
-    std::wstring RequestStlPaths() override { return answer_; }
+    explicit FixedPicker(std::optional<std::wstring> answer) : answer_(std::move(answer)) {}
+    Result<std::wstring> RequestStlPaths() override
+    {
+        if (!answer_) {
+            return Status::Failure(FailureKind::kUnexpected, "the STL picker has no window");
+        }
+        return *answer_;
+    }
     void SetOutputDirectory(const std::wstring&) override {}
     void Shutdown() override {}
 
 private:
-    std::wstring answer_;
+    std::optional<std::wstring> answer_;
 };
 
 class GeometryCallbackTest : public testing::Test {
@@ -176,10 +201,17 @@ TEST_F(GeometryCallbackTest, CancelledPickerGivesAnEmptyTextWithoutTheLocalDialo
     EXPECT_EQ(buffer_.Text(), "");
 }
 
-// Drives the local file dialog of this process: types the names and confirms, or cancels.
+// Drives the local file dialog of this process: goes to a folder and types
+// the names there and confirms, or cancels. The dialog opens in the folder it
+// was last confirmed in by this program (the system remembers it), so a test
+// that types names goes to its folder first.
 class LocalDialogDriver {
 public:
-    explicit LocalDialogDriver(std::wstring names) : names_(std::move(names)) {}
+    // Empty names: cancel.
+    explicit LocalDialogDriver(std::wstring names, std::wstring folder = L"")
+        : names_(std::move(names)), folder_(std::move(folder))
+    {
+    }
     std::thread Start()
     {
         return std::thread([this] {
@@ -197,6 +229,14 @@ public:
             if (name == nullptr) {
                 name = ::GetDlgItem(dialog, 0x480);
             }
+            // A folder typed and confirmed is opened; the box is then emptied.
+            ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>((folder_ + L"\\").c_str()));
+            PressButton(dialog, IDOK);
+            if (!WaitUntil([name] { return WindowText(name).empty(); }, 20000) || !WaitUntilIdle(dialog)) {
+                ADD_FAILURE() << "the file dialog did not go to the folder";
+                PressButton(dialog, IDCANCEL);
+                return;
+            }
             ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(names_.c_str()));
             PressButton(dialog, IDOK);
         });
@@ -205,6 +245,7 @@ public:
 
 private:
     std::wstring names_;
+    std::wstring folder_;
     bool shown_ = false;
 };
 
@@ -214,9 +255,8 @@ TEST(LocalGeometryDialog, TwoChosenFilesAreJoinedWithOneSemicolon)
     const std::wstring a = folder.WriteFile(L"a.stl", "x");
     const std::wstring b = folder.WriteFile(L"b c.stl", "y");
     Program().pipeName = "\\\\.\\pipe\\TorlaRigsmithPipe";
-    ::SetCurrentDirectoryW(folder.Path().c_str());
 
-    LocalDialogDriver driver(L"\"a.stl\" \"b c.stl\"");
+    LocalDialogDriver driver(L"\"a.stl\" \"b c.stl\"", folder.Path());
     std::thread thread = driver.Start();
     EditorBuffer buffer;
     CreateStlCallback(buffer.Get());
@@ -236,6 +276,25 @@ TEST(LocalGeometryDialog, CancelGivesAnEmptyText)
     thread.join();
     EXPECT_TRUE(driver.Shown());
     EXPECT_EQ(buffer.Text(), "");
+}
+
+// A picker that cannot serve is no user who cancelled: the editor gets the
+// local dialog, and what the user chooses there.
+TEST(LocalGeometryDialog, PickerThatCannotServeOpensTheLocalDialog)
+{
+    ScratchFolder folder;
+    const std::wstring a = folder.WriteFile(L"a.stl", "x");
+    GeometryChannelServer server;
+    server.SetPicker(std::make_shared<FixedPicker>(std::nullopt));
+    Program().pipeName = server.PipeName();
+
+    LocalDialogDriver driver(L"a.stl", folder.Path());
+    std::thread thread = driver.Start();
+    EditorBuffer buffer;
+    CreateStlCallback(buffer.Get());
+    thread.join();
+    EXPECT_TRUE(driver.Shown());
+    EXPECT_EQ(buffer.Text(), WideToUtf8(a));
 }
 
 TEST(LocalGeometryDialog, BusyPipeOpensTheLocalDialog)

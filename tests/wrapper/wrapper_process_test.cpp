@@ -33,7 +33,7 @@ public:
         : answer_(std::move(answer)), writesIntoFolder_(writesIntoFolder)
     {
     }
-    std::wstring RequestStlPaths() override
+    Result<std::wstring> RequestStlPaths() override
     {
         const auto folders = Folders();
         if (writesIntoFolder_ && !folders.empty()) {
@@ -193,21 +193,61 @@ TEST_F(WrapperProcessTest, WithoutOptionsUsesDefaultsAndTheLocalDialog)
     EXPECT_EQ(geometry->Field("text"), std::optional<std::string>(""));
 }
 
-TEST_F(WrapperProcessTest, StartsTheEditorWhenThePipeOfItsNameNeverReads)
+// Started with a pipe name that does not lead to the add-in: the user is told
+// that STL files cannot be made in this session (the add-in's picker would
+// otherwise write them into a folder nobody chose), and the editor runs.
+struct UnannouncedFolderCase {
+    const char* name;
+    bool pipeExists;  // a pipe of that name that never reads, or none at all
+    std::string reasonStart;
+    friend void PrintTo(const UnannouncedFolderCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class UnannouncedFolderTest : public WrapperProcessTest, public testing::WithParamInterface<UnannouncedFolderCase> {};
+
+TEST_P(UnannouncedFolderTest, WarnsThatNoFilesCanBeMadeAndRunsTheEditor)
 {
+    const std::wstring name = L"\\\\.\\pipe\\RigsmithNotTheAddin" + std::to_wstring(::GetCurrentProcessId());
     // Not the add-in's pipe: it takes no message, not even into a buffer.
-    const std::wstring name = L"\\\\.\\pipe\\RigsmithNeverReads" + std::to_wstring(::GetCurrentProcessId());
-    const UniqueHandle foreign(::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX,
-                                                  PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0, 0, 0,
-                                                  nullptr));
-    ASSERT_TRUE(foreign);
+    const UniqueHandle foreign(GetParam().pipeExists
+                                   ? ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX,
+                                                        PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0, 0,
+                                                        0, nullptr)
+                                   : INVALID_HANDLE_VALUE);
+    ASSERT_EQ(foreign.IsValid(), GetParam().pipeExists);
     WriteScript("close\n");
-    Run(Wrapper(), L"--pipeName=\"" + name + L"\"");
+    ChildProcess wrapper(Wrapper(), L"--pipeName=\"" + name + L"\"");
+    ASSERT_TRUE(wrapper.Started());
+    HWND box = WaitForWindow(L"Torla Rigsmith", wrapper.Id(), 30000, L"#32770");
+    ASSERT_NE(box, nullptr) << "no warning";
+    // The reason ends in the system's own words where there are any.
+    const std::string text = WideToUtf8(MessageBoxText(box));
+    const std::string lead =
+        "Torla Rigsmith could not tell Mastercam where to put the STL files it makes for the editor: " +
+        GetParam().reasonStart;
+    const std::string tail = ".\n\nSTL files cannot be made from Mastercam's levels or selections in this session; "
+                             "existing STL files can still be chosen. Close the editor and start it again from "
+                             "Mastercam to make them.";
+    EXPECT_EQ(text.rfind(lead, 0), 0u) << text;
+    EXPECT_TRUE(text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
+        << text;
+    PressButton(box, IDOK);
+    EXPECT_EQ(wrapper.WaitForExit(), std::optional<DWORD>(0));
     const auto log = Log();
     EXPECT_NE(Find(log, "RunFramewright"), nullptr) << "the editor ran";
     EXPECT_NE(Find(log, "RunFramewrightReturns"), nullptr);
     EXPECT_FALSE(PathExists(temp_ + L"\\Rigsmith"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnannouncedFolderTest,
+    testing::Values(UnannouncedFolderCase{"PipeThatNeverReads", true,
+                                          "the add-in did not take the message on \"\\\\.\\pipe\\RigsmithNotTheAddin" +
+                                              std::to_string(::GetCurrentProcessId()) + "\" within 5 seconds"},
+                    UnannouncedFolderCase{"NoPipe", false,
+                                          "cannot open the add-in's pipe \"\\\\.\\pipe\\RigsmithNotTheAddin" +
+                                              std::to_string(::GetCurrentProcessId()) + "\": "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WrapperProcessTest, InstalledEditorProductGivesItsMachinesFirst)
 {

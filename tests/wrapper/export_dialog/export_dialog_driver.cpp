@@ -4,30 +4,17 @@
 
 #include <commctrl.h>
 
-#include <chrono>
 #include <sstream>
 #include <thread>
 
 #include "resources/wrapper_resource.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/window_driver.h"
 
 namespace {
 
 constexpr int kWineIconId = 0x0440;
 constexpr int kWindowsIconId = 20;
-
-template <typename Condition>
-bool WaitFor(DWORD timeoutMs, Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        ::Sleep(20);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -113,10 +100,12 @@ int ExportDialogDriver::ProgressPosition() const
 HWND ExportDialogDriver::WaitForMessage(DWORD timeoutMs) const
 {
     HWND box = nullptr;
-    WaitFor(timeoutMs, [&] {
-        box = WaitForOwnedDialog(dialog, 0);
-        return box != nullptr || !::IsWindow(dialog) || !::IsWindowVisible(dialog);
-    });
+    WaitUntil(
+        [&] {
+            box = WaitForOwnedDialog(dialog, 0);
+            return box != nullptr || !::IsWindow(dialog) || !::IsWindowVisible(dialog);
+        },
+        timeoutMs);
     return box;
 }
 
@@ -124,7 +113,7 @@ ShownMessage ExportDialogDriver::Answer(HWND box, int button)
 {
     const ShownMessage shown = ReadMessageBox(box);
     PressButton(box, button);
-    WaitFor(kDialogPatienceMs, [box] { return !::IsWindow(box); });
+    WaitUntilGone(box, kDialogPatienceMs);
     return shown;
 }
 
@@ -141,7 +130,7 @@ ShownMessage ExportDialogDriver::PressOkAndReadMessage(DWORD timeoutMs) const
 
 bool ExportDialogDriver::WaitUntilClosed(DWORD timeoutMs) const
 {
-    return WaitFor(timeoutMs, [this] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); });
+    return WaitUntil([this] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, timeoutMs);
 }
 
 INT_PTR RunExportDialog(ExportDialog& dialog, const std::function<void(ExportDialogDriver&)>& script)

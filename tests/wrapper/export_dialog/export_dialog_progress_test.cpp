@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -15,6 +14,7 @@
 #include "resources/wrapper_resource.h"
 #include "tests/export/export_test_support.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/window_driver.h"
 #include "tests/wrapper/export_dialog/dialog_test_machines.h"
 #include "tests/wrapper/export_dialog/export_dialog_driver.h"
@@ -79,27 +79,32 @@ TEST_F(LargeExportTest, ProgressAdvancesWhileTheDialogAnswersAndRepaints)
         d.SetText(IDC_EXPORT_BUNDLE_PATH, Out("out/Mill.TorlaSimBundle"));
         PressButton(d.dialog, IDOK);
         bool repaintAsked = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kExportPatienceMs);
         HWND box = nullptr;
-        while ((box = d.WaitForMessage(0)) == nullptr && std::chrono::steady_clock::now() < deadline) {
-            if (d.Visible(IDC_EXPORT_PROGRESS)) {
-                const int position = d.ProgressPosition();
-                positions.push_back(position);
-                steps.insert(d.Text(IDC_EXPORT_PHASE));
-                inputsWaited = inputsWaited && !d.Enabled(IDOK) && !d.Enabled(IDC_EXPORT_TARGET) &&
-                               !d.Enabled(IDC_EXPORT_BUNDLE_PATH) && d.Enabled(IDCANCEL);
-                if (!repaintAsked && position > 0) {
-                    ::RedrawWindow(d.dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-                    // A second OK while exporting is ignored.
-                    PressButton(d.dialog, IDOK);
-                    repaintAsked = true;
-                } else if (repaintAsked && !::GetUpdateRect(d.dialog, nullptr, FALSE) &&
-                           d.Visible(IDC_EXPORT_PROGRESS)) {
-                    repaintedDuringTheExport = true;
+        // Until the export's message comes, what the dialog shows is looked at again and again.
+        WaitUntil(
+            [&] {
+                if ((box = d.WaitForMessage(0)) != nullptr) {
+                    return true;
                 }
-            }
-            ::Sleep(20);
-        }
+                if (d.Visible(IDC_EXPORT_PROGRESS)) {
+                    const int position = d.ProgressPosition();
+                    positions.push_back(position);
+                    steps.insert(d.Text(IDC_EXPORT_PHASE));
+                    inputsWaited = inputsWaited && !d.Enabled(IDOK) && !d.Enabled(IDC_EXPORT_TARGET) &&
+                                   !d.Enabled(IDC_EXPORT_BUNDLE_PATH) && d.Enabled(IDCANCEL);
+                    if (!repaintAsked && position > 0) {
+                        ::RedrawWindow(d.dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+                        // A second OK while exporting is ignored.
+                        PressButton(d.dialog, IDOK);
+                        repaintAsked = true;
+                    } else if (repaintAsked && !::GetUpdateRect(d.dialog, nullptr, FALSE) &&
+                               d.Visible(IDC_EXPORT_PROGRESS)) {
+                        repaintedDuringTheExport = true;
+                    }
+                }
+                return false;
+            },
+            kExportPatienceMs);
         if (box != nullptr) {
             result = ExportDialogDriver::Answer(box, IDOK);
         }
@@ -151,21 +156,23 @@ TEST_P(CancelDuringExportTest, StopsAndLeavesEveryOutputAsItWas)
             d.SetText(IDC_EXPORT_BUNDLE_PATH, Out("out/Mill.TorlaSimBundle"));
         }
         PressButton(d.dialog, IDOK);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kExportPatienceMs);
         // Once the compression has begun.
-        while (std::chrono::steady_clock::now() < deadline && d.WaitForMessage(0) == nullptr &&
-               !(d.Visible(IDC_EXPORT_PROGRESS) && d.ProgressPosition() > 50)) {
-            ::Sleep(20);
-        }
+        WaitUntil(
+            [&] {
+                return d.WaitForMessage(0) != nullptr ||
+                       (d.Visible(IDC_EXPORT_PROGRESS) && d.ProgressPosition() > 50);
+            },
+            kExportPatienceMs);
         cancelledWhileExporting = d.Visible(IDC_EXPORT_PROGRESS);
         GetParam().cancel(d.dialog);
-        while (std::chrono::steady_clock::now() < deadline && ::IsWindow(d.dialog) && ::IsWindowVisible(d.dialog)) {
-            if (HWND box = d.WaitForMessage(0)) {
-                messages.push_back(ExportDialogDriver::Answer(box, IDOK).text);
-            }
-            ::Sleep(20);
-        }
-        closed = !::IsWindow(d.dialog) || !::IsWindowVisible(d.dialog);
+        closed = WaitUntil(
+            [&] {
+                if (HWND box = d.WaitForMessage(0)) {
+                    messages.push_back(ExportDialogDriver::Answer(box, IDOK).text);
+                }
+                return !::IsWindow(d.dialog) || !::IsWindowVisible(d.dialog);
+            },
+            kExportPatienceMs);
     });
     EXPECT_TRUE(cancelledWhileExporting);
     EXPECT_TRUE(closed);

@@ -102,8 +102,8 @@ TEST_P(ExportWarningTest, WarnsAndStaysOpenWithoutWriting)
         d.SetText(IDC_EXPORT_BUNDLE_PATH, GetParam().output.empty() ? L"" : Out(GetParam().output));
         d.SetText(IDC_EXPORT_POST_PATH, GetParam().post.empty() ? L"" : Out(GetParam().post));
         shown = d.PressOkAndReadMessage();
-        ::Sleep(100);
-        stillOpen = ::IsWindowVisible(d.dialog) != FALSE;
+        // Once OK's handler has returned, the dialog either closed or stays.
+        stillOpen = WaitUntilIdle(d.dialog) && ::IsWindowVisible(d.dialog) != FALSE;
     });
     EXPECT_EQ(shown.text, GetParam().message);
     EXPECT_TRUE(shown.icon) << "a warning carries its icon";
@@ -345,15 +345,18 @@ TEST_F(ExportDialogTest, BrowsingProposesTheMachineNameAndCancelKeepsTheField)
         if (HWND save = WaitForWindow(L"Save As", ::GetCurrentProcessId(), 20000, L"#32770")) {
             proposed = WindowText(FileNameBox(save));
             PressButton(save, IDCANCEL);
+            EXPECT_TRUE(WaitUntilGone(save));
         }
-        ::Sleep(200);
+        // The browse button's handler has returned with what the file dialog gave it.
+        EXPECT_TRUE(WaitUntilIdle(d.dialog));
         afterCancel = d.Text(IDC_EXPORT_BUNDLE_PATH);
         ::PostMessageW(d.Item(IDC_EXPORT_POST_PATH + kBrowseButtonIdOffset), BM_CLICK, 0, 0);
         if (HWND open = WaitForWindow(L"Open", ::GetCurrentProcessId(), 20000, L"#32770")) {
             postDialogIsAnOpenDialog = true;
             PressButton(open, IDCANCEL);
+            EXPECT_TRUE(WaitUntilGone(open));
         }
-        ::Sleep(200);
+        EXPECT_TRUE(WaitUntilIdle(d.dialog));
     });
     EXPECT_EQ(proposed, L"Mill");
     EXPECT_EQ(afterCancel, L"");
