@@ -12,6 +12,7 @@
 #include "outputs/file_replacement.h"
 #include "picture/machine_geometry_source.h"
 #include "picture/machine_picture.h"
+#include "picture/open_machine_geometry.h"
 #include "picture/png_encoding.h"
 
 namespace {

@@ -5,7 +5,8 @@
 #include <span>
 #include <string>
 
-#include "format/archive_reader.h"
+#include "format/archive_entry_receiver.h"
+#include "format/decompression_allowance.h"
 #include "format/gzip_member_inflater.h"
 #include "format/read_failure.h"
 

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "format/archive_reader.h"
+#include "format/archive_entry_receiver.h"
+#include "format/decompression_allowance.h"
 #include "format/read_failure.h"
 
 // Takes decompressed content as it is made; false stops the inflation.

@@ -40,9 +40,3 @@ public:
     [[nodiscard]] virtual const std::vector<GeometryReference>& References() const = 0;
     [[nodiscard]] virtual MachineUnit Unit() const = 0;
 };
-
-// The source for a path: a ".TorlaSimBundle", ".TorlaSim" or ".TorlaSimCfg"
-// file (any case) is read as a signed file, anything else as a machine
-// document. Fails as ReadMachineGeometryList does for a document, and when
-// this build's public key cannot be loaded (kSigning).
-Result<std::unique_ptr<MachineGeometrySource>> OpenMachineGeometry(const std::wstring& path);

@@ -7,6 +7,7 @@
 #include "machine/machine_geometry_report.h"
 #include "picture/machine_geometry_source.h"
 #include "picture/machine_picture.h"
+#include "picture/open_machine_geometry.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "outputs/machine_preparation.h"
 #include "picture/machine_geometry_source.h"
 #include "picture/machine_picture.h"
+#include "picture/open_machine_geometry.h"
 #include "picture/png_encoding.h"
 #include "tests/export/export_test_support.h"
 #include "tests/export/machine/geometry_test_meshes.h"

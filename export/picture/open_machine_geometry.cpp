@@ -1,4 +1,4 @@
-#include "picture/machine_geometry_source.h"
+#include "picture/open_machine_geometry.h"
 
 #include <cwctype>
 
