@@ -13,14 +13,6 @@ namespace {
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-// A name beside `target` that no other writer uses: this process's id and a counter.
-std::wstring TemporaryNameFor(const std::wstring& target, unsigned attempt)
-{
-    static std::atomic<unsigned> counter{0};
-    return target + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) + L"-" +
-           std::to_wstring(attempt) + L".rigsmith-part";
-}
-
 bool WriteAll(HANDLE file, std::span<const std::uint8_t> bytes)
 {
     constexpr size_t kMaxWrite = size_t{64} << 20;
@@ -86,6 +78,20 @@ DWORD MoveOver(const std::wstring& temporary, const std::wstring& target)
 
 } // namespace
 
+// A name beside `target` that no other writer uses: this process's id and a counter.
+std::wstring TemporaryNameFor(const std::wstring& target, unsigned attempt)
+{
+    static std::atomic<unsigned> counter{0};
+    return target + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) + L"-" +
+           std::to_wstring(attempt) + L".rigsmith-part";
+}
+
+Status MoveIntoPlace(const std::wstring& temporary, const std::wstring& target)
+{
+    const DWORD error = MoveOver(temporary, target);
+    return error == ERROR_SUCCESS ? Status() : SystemFailure("write", target, error);
+}
+
 Status CreateFolderTree(const std::wstring& folder)
 {
     // Every prefix ending before a separator, from the top; the root and share
@@ -119,7 +125,7 @@ Status CreateFolderTree(const std::wstring& folder)
     return SystemFailure("create the folder", firstFailed, firstError);
 }
 
-Status WriteFileReplacing(const std::wstring& path, std::span<const std::uint8_t> bytes)
+Status PrepareToReplace(const std::wstring& path)
 {
     const size_t separator = path.find_last_of(L"\\/");
     if (path.empty() || IsSeparator(path.back())) {
@@ -133,6 +139,14 @@ Status WriteFileReplacing(const std::wstring& path, std::span<const std::uint8_t
         if (Status folder = CreateFolderTree(path.substr(0, separator)); !folder) {
             return folder;
         }
+    }
+    return {};
+}
+
+Status WriteFileReplacing(const std::wstring& path, std::span<const std::uint8_t> bytes)
+{
+    if (Status prepared = PrepareToReplace(path); !prepared) {
+        return prepared;
     }
     std::wstring temporary;
     DWORD error = WriteTemporaryFile(path, bytes, temporary);

@@ -19,3 +19,11 @@ Status CreateFolderTree(const std::wstring& folder);
 // as access denied or a full disk, and the path) on any failure, including a
 // `path` that is a folder.
 Status WriteFileReplacing(const std::wstring& path, std::span<const std::uint8_t> bytes);
+
+// The steps of WriteFileReplacing for a file that is written piece by piece:
+// checks `path` and makes the folders above it (failing as WriteFileReplacing
+// does), a name for the new file beside it, and the move of the finished file
+// (written, flushed, closed) over it.
+Status PrepareToReplace(const std::wstring& path);
+std::wstring TemporaryNameFor(const std::wstring& target, unsigned attempt);
+Status MoveIntoPlace(const std::wstring& temporary, const std::wstring& target);

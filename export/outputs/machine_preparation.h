@@ -1,8 +1,12 @@
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 
 #include "common/status.h"
+#include "format/archive_writer.h"
 #include "format/file_set.h"
 #include "outputs/export_progress.h"
 
@@ -15,6 +19,36 @@ struct PreparedMachine {
     Bytes machinePayload;       // signed archive of "config.json" and every geometry file found
     Bytes configurationPayload; // signed archive of "config.json" alone
 };
+
+// What a machine export archives, found before anything is compressed: the
+// prepared definition text and the geometry files, which are read only as
+// they are compressed, so that no machine is ever held whole.
+struct MachineContents {
+    std::string definitionText; // the entry "config.json"
+    // Entry name (the "Path" as the document writes it) to the file found for it.
+    std::map<std::string, std::wstring, std::less<>> geometryFiles;
+};
+
+// PrepareMachineExport up to the archives: reads the documents, merges,
+// writes the definition text and finds the geometry files. Fails as
+// PrepareMachineExport, short of the archives' and signing's failures.
+Result<MachineContents> ReadMachineContents(const std::wstring& documentPath, const std::wstring& orientation,
+                                            std::wstring* guid = nullptr, const ExportProgress& progress = {});
+
+// Writes the machine archive's entries in their order: "config.json" and
+// every geometry file, each read in pieces as it is compressed
+// (kCompressingMachine progress by the byte). Fails when a file found can no
+// longer be read whole (kUnreadableFile: it changed or went since it was
+// found), as the archive does, or kCancelled.
+Status WriteMachineEntries(const MachineContents& machine, ArchiveWriter& archive,
+                           const ExportProgress& progress = {});
+
+// `status` as it was, unless it says an archive would be too large
+// (kTooLarge): then it names the archive, "<archive> would be larger than 4 GiB".
+Status NamedArchiveFailure(const Status& status, std::string_view archive);
+
+// The configuration archive's one entry, "config.json".
+Status WriteConfigurationEntries(const MachineContents& machine, ArchiveWriter& archive);
 
 // Reads the machine document at `documentPath` and the "config.json" of its
 // machine folder, merges the user's geometry, sets the header's GUID and
@@ -35,7 +69,8 @@ struct PreparedMachine {
 // "MachineDefinition" or "Header" is not an object or an empty `guid` is to
 // receive a "GUID" that is not text, the merge fails (MergeUserConfiguration), or
 // the definition text cannot be written so that it reads back as the machine
-// (WriteDefinitionText) (kInvalidMachine), the key cannot be
+// (WriteDefinitionText) (kInvalidMachine), a geometry file found cannot then
+// be read whole (kUnreadableFile), the key cannot be
 // loaded or signing fails (kSigning), an archive would not fit its 32-bit
 // lengths (kTooLarge), or `progress` cancels (kCancelled). Nothing is written
 // to disk.
