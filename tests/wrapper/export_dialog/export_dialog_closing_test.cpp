@@ -63,11 +63,12 @@ long long MillisecondsSince(Clock::time_point start)
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-// Polls as the user's eye would: the dialog is gone when its window is.
+// The dialog is gone when its window is: hidden is not enough, for its thread
+// may still be busy, and the window with it.
 long long MillisecondsUntilGone(HWND dialog, Clock::time_point since)
 {
     const auto deadline = since + std::chrono::milliseconds(kExportPatienceMs);
-    while (::IsWindow(dialog) && ::IsWindowVisible(dialog) && Clock::now() < deadline) {
+    while (::IsWindow(dialog) && Clock::now() < deadline) {
         ::Sleep(20);
     }
     return MillisecondsSince(since);
