@@ -70,7 +70,7 @@ ParallelGzipWriter::ParallelGzipWriter(CompressedOutput& output, unsigned worker
     outputLength_ = sizeof(kHeader);
     pending_.reserve(kGzipBlockSize);
     workers = std::clamp(workers, 1u, kMaxCompressionWorkers);
-    maxInFlight_ = std::size_t{2} * workers;
+    maxInFlight_ = workers + kSpareBlocksInFlight;
     for (unsigned i = 0; i < workers; ++i) {
         try {
             workers_.emplace_back([this] { Work(); });

@@ -21,9 +21,13 @@
 // how many threads compressed it.
 inline constexpr std::size_t kGzipBlockSize = std::size_t{1} << 20;
 
-// Beyond this many workers the blocks in flight would cost more memory (two
-// blocks of input and output each) than the speed is worth.
+// Beyond this many workers the blocks in flight would cost more memory (a
+// block of input and one of output each) than the speed is worth.
 inline constexpr unsigned kMaxCompressionWorkers = 16;
+
+// Blocks in flight beyond one per worker: a finished block waits to be written
+// in order while the workers go on with the next.
+inline constexpr std::size_t kSpareBlocksInFlight = 2;
 
 // One worker per processor, at least one and at most kMaxCompressionWorkers.
 unsigned DefaultCompressionWorkers();
@@ -44,9 +48,9 @@ unsigned DefaultCompressionWorkers();
 //
 // Put, PutLater, Fill and Finish run on the caller's (coordinating) thread,
 // which copies the input into blocks, hands them out and writes finished
-// blocks to the output in order; at most two blocks per worker are in flight,
-// and a waiting block holds its input until it is filled, so memory stays at a
-// few megabytes per worker. Destroying the writer before Finish (a cancelled
+// blocks to the output in order; at most one block per worker and
+// kSpareBlocksInFlight more are in flight, and a waiting block holds its input
+// until it is filled, so memory stays at about two megabytes per worker. Destroying the writer before Finish (a cancelled
 // or failed archive) drops the queued blocks and joins the workers after the
 // block each is on.
 class ParallelGzipWriter {

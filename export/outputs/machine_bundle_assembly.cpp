@@ -96,6 +96,13 @@ Status WriteMachinePayload(const MachineContents& machine, const std::string& na
 
 enum class BundleEntry { kMachine, kConfiguration, kPost };
 
+// The bundle's archive compresses what the payload's has compressed: a fifth
+// to a third of the work, for which half the workers are plenty.
+unsigned BundleWorkers(unsigned payloadWorkers)
+{
+    return payloadWorkers != 0 ? payloadWorkers : std::max(1u, DefaultCompressionWorkers() / 2);
+}
+
 Status StreamBundle(const MachineContents& machine, std::string_view machineName, const std::optional<PostFile>& post,
                     CompressedOutput& bundle, SpillStore& spill, const ExportProgress& progress, unsigned workers)
 {
@@ -132,12 +139,12 @@ Status StreamBundle(const MachineContents& machine, std::string_view machineName
     BundleData data(signer, bundle);
     PlaceHoldingOutput inOrder(data, spill);
     {
-        ArchiveWriter archive(inOrder, workers);
+        ArchiveWriter archive(inOrder, BundleWorkers(workers));
         for (const auto& [name, entry] : entries) {
             Status written;
             if (entry == BundleEntry::kMachine) {
                 written = WriteMachinePayload(machine, name, archive, signing, progress, workers);
-                if (written && !ReportProgress(progress, ExportStep::kCompressingBundle, 0, 1)) {
+                if (written && !ReportProgress(progress, ExportStep::kCompressingBundle, 0, 0)) {
                     written = CancelledExport();
                 }
             } else {
@@ -164,11 +171,9 @@ Status StreamBundle(const MachineContents& machine, std::string_view machineName
     if (!header) {
         return NamedArchiveFailure(header.Status(), "the bundle's archive");
     }
-    {
-        const PhaseScope writing(ExportPhase::kWriting);
-        bundle.Overwrite(0, *header);
-    }
-    return ReportProgress(progress, ExportStep::kCompressingBundle, 1, 1) ? Status() : CancelledExport();
+    const PhaseScope writing(ExportPhase::kWriting);
+    bundle.Overwrite(0, *header);
+    return {};
 }
 
 } // namespace

@@ -21,7 +21,8 @@ std::string ConfigurationEntryName(std::string_view machineName);
 // of the machine payload, the configuration payload and the post file, if
 // any. The bytes are exactly those of the bundle archived from the finished
 // payloads (as PrepareMachineExport makes them), for any number of `workers`
-// (0: one per processor), but nothing is held whole and nothing is read twice:
+// (0: one per processor for the payload, half as many for the bundle around
+// it), but nothing is held whole and nothing is read twice:
 //  - the machine payload is archived and signed as its geometry files are
 //    read, and the bundle's own archive compresses the payload as it comes;
 //  - only the bundle's blocks that hold the payload's signature (known once

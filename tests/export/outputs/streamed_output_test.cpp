@@ -43,7 +43,7 @@ TEST(StreamedOutputFile, TakesTheTargetsPlaceOnlyWhenCommitted)
     // written last that reaches from the file into what is still gathered.
     std::string expected(12, '\0');
     (*file)->Append(ToBytes(expected));
-    for (const std::size_t size : {std::size_t{5}, std::size_t{1} << 20, std::size_t{3} << 19, std::size_t{77}}) {
+    for (const std::size_t size : {std::size_t{5}, std::size_t{1} << 20, std::size_t{5} << 20, std::size_t{77}}) {
         const std::string piece(size, static_cast<char>('a' + size % 26));
         (*file)->Append(ToBytes(piece));
         expected += piece;
@@ -124,8 +124,9 @@ TEST_P(CancelledBundleTest, LeavesEveryFileAsItWas)
     EXPECT_FALSE(reachedTheEnd) << "the export reported its progress fewer than " << GetParam() << " times";
 }
 
-// The first reports come while reading, then one per megabyte of geometry
-// compressed, then the bundle's end and the writing.
-INSTANTIATE_TEST_SUITE_P(AtReports, CancelledBundleTest, testing::Values(1, 3, 4, 6, 7, 8));
+// Two reports come while reading, then one per megabyte of geometry
+// compressed, then one as the bundle's archive ends and one before the
+// finished file takes the target's place.
+INSTANTIATE_TEST_SUITE_P(AtReports, CancelledBundleTest, testing::Values(1, 3, 4, 6, 7));
 
 } // namespace
