@@ -1,8 +1,10 @@
 // How soon the export dialog goes once the user is done with it, on a machine
 // of 80 MB of geometry that compresses poorly (as scanned parts do): after
 // Cancel at each step of the export, and after the final "Success!" is
-// confirmed. Each case prints the figure it saw; scripts/bench-export reports
-// them, and the bound here only catches a dialog that lingers for seconds.
+// confirmed, in this process and in the editor host program with an editor
+// that ends once its export returns. Each case prints the figure it saw;
+// scripts/bench-export reports them, and the bound here only catches a dialog
+// that lingers for seconds.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -12,13 +14,17 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "common/text_encoding.h"
+#include "framewright_environment.h"
 #include "outputs/export_progress.h"
 #include "resources/wrapper_resource.h"
 #include "tests/export/export_test_support.h"
+#include "tests/support/build_tree.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/window_driver.h"
 #include "tests/wrapper/export_dialog/dialog_test_machines.h"
@@ -155,6 +161,37 @@ TEST_P(DialogClosingOnCancelTest, GoesSoonAfterCancel)
     Report("cancel while " + std::string(ExportStepText(GetParam())), gone);
     EXPECT_LT(gone, kGoneWithinMs);
     EXPECT_FALSE(scratch_.Exists("out/Mill.TorlaSimBundle"));
+}
+
+// What follows the dialog in the editor host program adds nothing: the
+// stand-in editor exports the machine, and ends when its export returns.
+TEST_F(DialogClosingTest, GoesSoonAfterSuccessInTheEditorHostProgram)
+{
+    ScratchFolder host;
+    const std::wstring temp = host.MakeFolder(L"Temp");
+    ScopedEnvironmentVariable tempVariable(L"TEMP", temp);
+    ScopedEnvironmentVariable tmpVariable(L"TMP", temp);
+    const std::wstring script = host.WriteFile(L"script.txt", "export\t" + machine_ + "\nclose\n");
+    ScopedEnvironmentVariable scriptVariable(kFramewrightScriptVariable, script);
+    ScopedEnvironmentVariable logVariable(kFramewrightLogVariable, host / L"calls.log");
+
+    ChildProcess wrapper(DistFile("TorlaRigsmithWrapper.exe").wstring(), L"");
+    ASSERT_TRUE(wrapper.Started());
+    const HWND dialog = WaitForWindow(L"Export", wrapper.Id(), kDialogPatienceMs, L"#32770");
+    ASSERT_NE(dialog, nullptr);
+    const std::wstring output = scratch_.Path("out/Mill.TorlaSimBundle");
+    ::SendMessageW(::GetDlgItem(dialog, IDC_EXPORT_BUNDLE_PATH), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(output.c_str()));
+    PressButton(dialog, IDOK);
+    const HWND box = WaitForOwnedDialog(dialog, kExportPatienceMs);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(MessageBoxText(box), L"Success!");
+    const Clock::time_point confirmed = Clock::now();
+    PressButton(box, IDOK);
+    const long long gone = MillisecondsUntilGone(dialog, confirmed);
+    Report("success confirmed in the editor host program", gone);
+    EXPECT_LT(gone, kGoneWithinMs);
+    EXPECT_EQ(wrapper.WaitForExit(), std::optional<DWORD>(0));
+    EXPECT_TRUE(scratch_.Exists("out/Mill.TorlaSimBundle"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, DialogClosingOnCancelTest,
