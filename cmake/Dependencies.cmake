@@ -14,10 +14,20 @@ if(RIGSMITH_WINDOWS)
   target_link_libraries(rigsmith_cryptopp INTERFACE bcrypt)
 endif()
 
-# zlib: the archives' deflate (Debian's zlib1g-dev natively, libz-mingw-w64-dev
-# for the Windows tree, linked statically there).
+# zlib: the archives' deflate (Debian's zlib1g-dev natively; for the Windows
+# tree the one scripts/build-mingw-deps builds, linked statically, else
+# libz-mingw-w64-dev's: the same bytes, more slowly).
 if(RIGSMITH_WINDOWS)
-  find_library(ZLIB_LIBRARY NAMES libz.a z)
+  find_path(RIGSMITH_ZLIB_INCLUDE_DIR NAMES zlib.h PATHS ${RIGSMITH_MINGW_DEPS}/include
+    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  find_library(RIGSMITH_ZLIB_LIBRARY NAMES libz.a PATHS ${RIGSMITH_MINGW_DEPS}/lib
+    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  if(RIGSMITH_ZLIB_INCLUDE_DIR AND RIGSMITH_ZLIB_LIBRARY)
+    set(ZLIB_INCLUDE_DIR ${RIGSMITH_ZLIB_INCLUDE_DIR} CACHE PATH "" FORCE)
+    set(ZLIB_LIBRARY ${RIGSMITH_ZLIB_LIBRARY} CACHE FILEPATH "" FORCE)
+  else()
+    find_library(ZLIB_LIBRARY NAMES libz.a z)
+  endif()
 endif()
 find_package(ZLIB REQUIRED)
 

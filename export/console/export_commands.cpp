@@ -1,5 +1,8 @@
 // rigsmith export, install and check: the dialog's two exports and its check
 // of the machine, for scripts.
+#include <windows.h>
+
+#include <cstdio>
 #include <cwctype>
 #include <optional>
 #include <string>
@@ -14,6 +17,7 @@
 #include "console/progress_line.h"
 #include "machine/machine_paths.h"
 #include "machine/machine_preflight.h"
+#include "outputs/export_phase_times.h"
 #include "outputs/machine_bundle.h"
 #include "outputs/machine_installation.h"
 #include "outputs/machine_preparation.h"
@@ -92,13 +96,33 @@ bool RunWithProgress(const CommandLine& line, const std::wstring& subject, const
     return status.Ok();
 }
 
+// With RIGSMITH_PHASE_TIMES set (for scripts/bench-export), the export's
+// time in each phase on standard error, in one line.
+void ReportPhaseTimes()
+{
+    if (::GetEnvironmentVariableW(L"RIGSMITH_PHASE_TIMES", nullptr, 0) == 0) {
+        return;
+    }
+    const auto seconds = ExportPhaseSeconds();
+    std::wstring line = L"phases:";
+    for (std::size_t i = 0; i < seconds.size(); ++i) {
+        wchar_t figure[32] = {};
+        std::swprintf(figure, std::size(figure), L" %.3f s", seconds[i]);
+        line += (i == 0 ? L" " : L", ") + Utf8ToWide(ExportPhaseName(static_cast<ExportPhase>(i))) + figure;
+    }
+    ReportError(line);
+}
+
 // The check before an export: its problems as warnings on standard error.
 // Empty when --strict forbids going on; otherwise the check, whose reading of
 // the geometry the export then takes rather than reading each file again.
 std::optional<MachineCheck> CheckBeforeExport(const CommandLine& line, const ExportSettings& settings,
                                               const std::wstring& verb)
 {
-    MachineCheck check = CheckMachine(settings.document, settings.post, CheckUse::kBeforeExport);
+    MachineCheck check = [&] {
+        const PhaseScope checking(ExportPhase::kCheck);
+        return CheckMachine(settings.document, settings.post, CheckUse::kBeforeExport);
+    }();
     for (const MachineProblem& problem : check.problems) {
         ReportError(L"warning: " + Utf8ToWide(DescribeProblem(problem)));
     }
@@ -147,6 +171,7 @@ int RunExport(const CommandLine& line)
             return WriteMachineBundle(settings->document, output, settings->orientation, settings->post,
                                       &settings->guid, progress, &check->geometry);
         });
+    ReportPhaseTimes();
     if (!written) {
         return kExitFailure;
     }

@@ -2,33 +2,41 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
+#include "format/compressed_output.h"
 #include "format/file_set.h"
 
-// Collects a compressor's output in blocks, so that a large archive grows
-// without being copied into ever larger buffers, and stops keeping it once it
-// passes a length limit.
-class ChunkedOutputSink {
+// Collects a compressor's output in memory, in blocks, so that a large archive
+// grows without being copied into ever larger buffers. Keeps places open: a
+// reserved place is an empty block of its own until it is filled.
+class ChunkedOutputSink final : public CompressedOutput {
 public:
-    explicit ChunkedOutputSink(std::uint64_t limit) : limit_(limit) {}
+    ChunkedOutputSink() = default;
 
-    void Append(const std::uint8_t* data, std::size_t length);
+    void Append(std::span<const std::uint8_t> bytes) override;
+    std::size_t Reserve() override;
+    void Fill(std::size_t place, std::span<const std::uint8_t> bytes) override;
+    void Overwrite(std::uint64_t offset, std::span<const std::uint8_t> bytes) override;
 
-    [[nodiscard]] bool Overflowed() const noexcept { return overflowed_; }
+    // The bytes so far, filled places included.
     [[nodiscard]] std::uint64_t Length() const noexcept { return length_; }
 
-    // The output as one block with `spareCapacity` bytes of room after it;
-    // empty after an overflow. Each block is given back as soon as it is
-    // copied, so the join holds the output once plus one block. Leaves the sink empty.
-    std::optional<Bytes> Take(std::size_t spareCapacity = 0);
+    // The output as one buffer, after `prefixRoom` zero bytes of room (where a
+    // container's header goes). Each block is given back as soon as it is
+    // copied, so the join holds the output once plus one block. Leaves the
+    // sink empty. Throws std::logic_error while a place is still open.
+    Bytes Take(std::size_t prefixRoom = 0);
 
 private:
     static constexpr std::size_t kBlockSize = std::size_t{4} << 20;
 
-    std::uint64_t limit_;
+    struct Block {
+        Bytes bytes;
+        bool open = false; // a reserved place not filled yet
+    };
+
     std::uint64_t length_ = 0;
-    bool overflowed_ = false;
-    std::vector<Bytes> blocks_;
+    std::size_t openPlaces_ = 0;
+    std::vector<Block> blocks_;
 };

@@ -3,15 +3,24 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <stdexcept>
 #include <system_error>
 
 #include "format/deflate_block_compressor.h"
 #include "format/little_endian.h"
 
 struct ParallelGzipWriter::Job {
+    std::size_t index = 0;
+    std::uint64_t start = 0; // stream offset of the input's first byte
     Bytes dictionary;
     Bytes input;
     bool last = false;
+    // Holds bytes of an open part (in its input or its dictionary): not handed
+    // to a worker until they are filled.
+    bool waiting = false;
+    std::size_t place = 0; // in the output, once it reached the front while waiting
+
     std::size_t inputLength = 0;
     Bytes output;
     std::uint32_t crc = 0;
@@ -32,24 +41,41 @@ struct ParallelGzipWriter::Job {
     }
 };
 
+namespace {
+
+// Copies the part of `bytes` (the content of the stream range starting at
+// `partStart`) that falls into `buffer` (the stream range starting at `bufferStart`).
+void Patch(Bytes& buffer, std::uint64_t bufferStart, std::uint64_t partStart, std::span<const std::uint8_t> bytes)
+{
+    const std::uint64_t from = std::max(bufferStart, partStart);
+    const std::uint64_t to = std::min(bufferStart + buffer.size(), partStart + bytes.size());
+    if (from < to) {
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(from - partStart), to - from,
+                    buffer.begin() + static_cast<std::ptrdiff_t>(from - bufferStart));
+    }
+}
+
+} // namespace
+
 unsigned DefaultCompressionWorkers()
 {
     return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxCompressionWorkers);
 }
 
-ParallelGzipWriter::ParallelGzipWriter(ChunkedOutputSink& sink, unsigned workers) : sink_(sink)
+ParallelGzipWriter::ParallelGzipWriter(CompressedOutput& output, unsigned workers) : output_(output)
 {
     // Magic, deflate, no flags, time stamp 0, no extra flags, operating system 0.
     static constexpr std::uint8_t kHeader[10] = {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 0};
-    sink_.Append(kHeader, sizeof(kHeader));
+    output_.Append(kHeader);
+    outputLength_ = sizeof(kHeader);
     pending_.reserve(kGzipBlockSize);
     workers = std::clamp(workers, 1u, kMaxCompressionWorkers);
-    maxInFlight_ = std::size_t{2} * workers;
+    maxInFlight_ = workers + kSpareBlocksInFlight;
     for (unsigned i = 0; i < workers; ++i) {
         try {
             workers_.emplace_back([this] { Work(); });
         } catch (const std::system_error&) {
-            // Fewer threads than asked for; with none, Submit compresses here.
+            // Fewer threads than asked for; with none, blocks are compressed here.
             break;
         }
     }
@@ -68,84 +94,223 @@ ParallelGzipWriter::~ParallelGzipWriter()
     }
 }
 
-void ParallelGzipWriter::Put(const std::uint8_t* data, std::size_t length)
+void ParallelGzipWriter::Put(std::span<const std::uint8_t> bytes)
 {
-    length_ += static_cast<std::uint32_t>(length);
-    while (length > 0) {
+    while (!bytes.empty()) {
         // A full block goes out only once more input shows it is not the last.
         if (pending_.size() == kGzipBlockSize) {
             Submit(false);
         }
-        const std::size_t count = std::min(length, kGzipBlockSize - pending_.size());
-        pending_.insert(pending_.end(), data, data + count);
-        data += count;
-        length -= count;
+        const std::size_t count = std::min(bytes.size(), kGzipBlockSize - pending_.size());
+        pending_.insert(pending_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
+        bytes = bytes.subspan(count);
     }
+}
+
+std::size_t ParallelGzipWriter::PutLater(std::size_t length)
+{
+    parts_.push_back(OpenPart{InputLength(), length});
+    ++openParts_;
+    static constexpr std::array<std::uint8_t, 4096> kStandIn{};
+    for (std::size_t left = length; left > 0;) {
+        const std::size_t count = std::min(left, kStandIn.size());
+        Put(std::span<const std::uint8_t>(kStandIn.data(), count));
+        left -= count;
+    }
+    return parts_.size() - 1;
+}
+
+void ParallelGzipWriter::Fill(std::size_t part, std::span<const std::uint8_t> bytes)
+{
+    if (part >= parts_.size() || parts_[part].filled || parts_[part].length != bytes.size()) {
+        throw std::logic_error("filling a part of the stream that is not open, or with the wrong length");
+    }
+    const std::uint64_t start = parts_[part].start;
+    Patch(pending_, pendingStart_, start, bytes);
+    Patch(window_, pendingStart_ - window_.size(), start, bytes);
+    parts_[part].filled = true;
+    --openParts_;
+
+    std::unique_lock lock(mutex_);
+    const auto update = [&](Job& job) {
+        if (!job.waiting) {
+            return;
+        }
+        Patch(job.dictionary, job.start - job.dictionary.size(), start, bytes);
+        Patch(job.input, job.start, start, bytes);
+        if (!TouchesOpenPart(job)) {
+            Release(lock, job);
+        }
+    };
+    for (const std::unique_ptr<Job>& job : inFlight_) {
+        update(*job);
+    }
+    for (const std::unique_ptr<Job>& job : placed_) {
+        update(*job);
+    }
+    FillFinishedPlaces(lock);
+    lock.unlock();
+    workReady_.notify_all();
 }
 
 void ParallelGzipWriter::Finish()
 {
+    if (openParts_ != 0) {
+        throw std::logic_error("a part of the stream was never filled in");
+    }
     Submit(true);
     std::unique_lock lock(mutex_);
     WriteFinished(lock, 0);
+    for (;;) {
+        FillFinishedPlaces(lock);
+        if (placed_.empty()) {
+            break;
+        }
+        jobDone_.wait(lock, [this] {
+            return std::any_of(placed_.begin(), placed_.end(), [](const auto& job) { return job->done; });
+        });
+    }
     lock.unlock();
+
+    std::uint32_t crc = 0;
+    for (const auto& [blockCrc, length] : checks_) {
+        crc = static_cast<std::uint32_t>(crc32_combine(crc, blockCrc, static_cast<z_off_t>(length)));
+    }
     std::uint8_t trailer[8];
-    StoreLittleEndian32(trailer, crc_);
-    StoreLittleEndian32(trailer + 4, length_);
-    sink_.Append(trailer, sizeof(trailer));
+    StoreLittleEndian32(trailer, crc);
+    // Modulo 2^32, as gzip stores it.
+    StoreLittleEndian32(trailer + 4, static_cast<std::uint32_t>(InputLength()));
+    output_.Append(trailer);
+    outputLength_ += sizeof(trailer);
+}
+
+bool ParallelGzipWriter::TouchesOpenPart(const Job& job) const
+{
+    if (openParts_ == 0) {
+        return false;
+    }
+    const std::uint64_t from = job.start - job.dictionary.size();
+    const std::uint64_t to = job.start + job.input.size();
+    return std::any_of(parts_.begin(), parts_.end(), [&](const OpenPart& part) {
+        return !part.filled && part.start < to && from < part.start + part.length;
+    });
+}
+
+// Hands a job whose open bytes are all filled to a worker, or compresses it here.
+void ParallelGzipWriter::Release(std::unique_lock<std::mutex>& lock, Job& job)
+{
+    job.waiting = false;
+    if (!workers_.empty()) {
+        queue_.push_back(&job);
+        return;
+    }
+    if (!inlineCompressor_) {
+        inlineCompressor_ = std::make_unique<DeflateBlockCompressor>();
+    }
+    lock.unlock();
+    job.Run(*inlineCompressor_);
+    lock.lock();
+    job.done = true;
 }
 
 void ParallelGzipWriter::Submit(bool last)
 {
     auto job = std::make_unique<Job>();
+    job->index = blocks_++;
+    checks_.emplace_back(0, 0);
+    job->start = pendingStart_;
     job->dictionary = window_;
     job->last = last;
     const std::size_t keep = std::min(kDeflateWindowSize, pending_.size());
     window_.assign(pending_.end() - static_cast<std::ptrdiff_t>(keep), pending_.end());
     job->input.swap(pending_);
+    pendingStart_ += job->input.size();
     if (!last) {
         pending_.reserve(kGzipBlockSize);
     }
+    job->waiting = TouchesOpenPart(*job);
 
+    std::unique_lock lock(mutex_);
+    Job& submitted = *job;
     if (workers_.empty()) {
-        if (!inlineCompressor_) {
-            inlineCompressor_ = std::make_unique<DeflateBlockCompressor>();
-        }
-        job->Run(*inlineCompressor_);
-        job->done = true;
-        std::unique_lock lock(mutex_);
         inFlight_.push_back(std::move(job));
+        if (!submitted.waiting) {
+            Release(lock, submitted);
+        }
         WriteFinished(lock, 0);
         return;
     }
-    std::unique_lock lock(mutex_);
     WriteFinished(lock, maxInFlight_ - 1);
-    queue_.push_back(job.get());
     inFlight_.push_back(std::move(job));
-    lock.unlock();
-    workReady_.notify_one();
+    if (!submitted.waiting) {
+        queue_.push_back(&submitted);
+        lock.unlock();
+        workReady_.notify_one();
+    }
 }
 
-// Writes the finished blocks at the front in order, waiting until no more
-// than `keepInFlight` are left.
+// Gives the output a job's compressed bytes, or a place for them (`place` not
+// null), with the lock released while the output works.
+void ParallelGzipWriter::Emit(std::unique_lock<std::mutex>& lock, const Job& job, std::span<const std::uint8_t> bytes,
+                              std::size_t* place)
+{
+    lock.unlock();
+    if (place != nullptr) {
+        *place = output_.Reserve();
+    } else {
+        output_.Append(bytes);
+    }
+    lock.lock();
+    if (place == nullptr) {
+        checks_[job.index] = {job.crc, job.inputLength};
+        outputLength_ += bytes.size();
+    }
+}
+
+// Writes the finished jobs at the front in order, and gives a waiting job at
+// the front a place in the output; waits until no more than `keepInFlight` are left.
 void ParallelGzipWriter::WriteFinished(std::unique_lock<std::mutex>& lock, std::size_t keepInFlight)
 {
     for (;;) {
-        while (!inFlight_.empty() && inFlight_.front()->done) {
+        while (!inFlight_.empty() && (inFlight_.front()->done || inFlight_.front()->waiting)) {
             std::unique_ptr<Job> job = std::move(inFlight_.front());
             inFlight_.pop_front();
             if (job->error) {
                 std::rethrow_exception(job->error);
             }
-            lock.unlock();
-            sink_.Append(job->output.data(), job->output.size());
-            lock.lock();
-            crc_ = static_cast<std::uint32_t>(crc32_combine(crc_, job->crc, static_cast<z_off_t>(job->inputLength)));
+            if (job->done) {
+                Emit(lock, *job, job->output, nullptr);
+            } else {
+                Emit(lock, *job, {}, &job->place);
+                placed_.push_back(std::move(job));
+            }
         }
+        FillFinishedPlaces(lock);
         if (inFlight_.size() <= keepInFlight) {
             return;
         }
-        jobDone_.wait(lock, [this] { return inFlight_.front()->done; });
+        jobDone_.wait(lock, [this] { return inFlight_.front()->done || inFlight_.front()->waiting; });
+    }
+}
+
+// Fills the places of the jobs that were given one and are compressed by now.
+void ParallelGzipWriter::FillFinishedPlaces(std::unique_lock<std::mutex>& lock)
+{
+    for (auto it = placed_.begin(); it != placed_.end();) {
+        if (!(*it)->done) {
+            ++it;
+            continue;
+        }
+        std::unique_ptr<Job> job = std::move(*it);
+        it = placed_.erase(it);
+        if (job->error) {
+            std::rethrow_exception(job->error);
+        }
+        lock.unlock();
+        output_.Fill(job->place, job->output);
+        lock.lock();
+        checks_[job->index] = {job->crc, job->inputLength};
+        outputLength_ += job->output.size();
     }
 }
 

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <list>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
-#include "format/chunked_output_sink.h"
+#include "format/compressed_output.h"
 #include "format/deflate_block_compressor.h"
 #include "format/file_set.h"
 
@@ -19,9 +21,13 @@
 // how many threads compressed it.
 inline constexpr std::size_t kGzipBlockSize = std::size_t{1} << 20;
 
-// Beyond this many workers the blocks in flight would cost more memory (two
-// blocks of input and output each) than the speed is worth.
+// Beyond this many workers the blocks in flight would cost more memory (a
+// block of input and one of output each) than the speed is worth.
 inline constexpr unsigned kMaxCompressionWorkers = 16;
+
+// Blocks in flight beyond one per worker: a finished block waits to be written
+// in order while the workers go on with the next.
+inline constexpr std::size_t kSpareBlocksInFlight = 2;
 
 // One worker per processor, at least one and at most kMaxCompressionWorkers.
 unsigned DefaultCompressionWorkers();
@@ -32,43 +38,79 @@ unsigned DefaultCompressionWorkers();
 // DeflateBlockCompressor for how the blocks join. The same input gives the
 // same bytes whatever the number of workers.
 //
-// Put and Finish run on the caller's (coordinating) thread, which copies the
-// input into blocks, hands them out and writes finished blocks to the sink in
-// order; at most two blocks per worker are in flight, so memory stays at a few
-// megabytes per worker beside the output. Destroying the writer before Finish
-// (a cancelled or failed archive) drops the queued blocks and joins the
-// workers after the block each is on.
+// A part of the input may be left open (PutLater) and filled in later (Fill),
+// such as a signed container's header, whose signature covers what follows
+// it. Only the blocks that hold an open part, or whose dictionary does (the
+// 32 KiB before them), wait for it; the blocks after them are compressed and
+// written meanwhile, and a waiting block that reaches the front of the output
+// takes a place there (CompressedOutput::Reserve) that it fills once it is
+// compressed. The bytes are the same as had the part been known from the start.
+//
+// Put, PutLater, Fill and Finish run on the caller's (coordinating) thread,
+// which copies the input into blocks, hands them out and writes finished
+// blocks to the output in order; at most one block per worker and
+// kSpareBlocksInFlight more are in flight, and a waiting block holds its input
+// until it is filled, so memory stays at about two megabytes per worker. Destroying the writer before Finish (a cancelled
+// or failed archive) drops the queued blocks and joins the workers after the
+// block each is on.
 class ParallelGzipWriter {
 public:
-    ParallelGzipWriter(ChunkedOutputSink& sink, unsigned workers);
+    ParallelGzipWriter(CompressedOutput& output, unsigned workers);
     ~ParallelGzipWriter();
     ParallelGzipWriter(const ParallelGzipWriter&) = delete;
     ParallelGzipWriter& operator=(const ParallelGzipWriter&) = delete;
 
-    // Throw what a worker threw (std::runtime_error, std::bad_alloc).
-    void Put(const std::uint8_t* data, std::size_t length);
+    // These throw what the output or a worker threw (StreamFailure,
+    // std::runtime_error, std::bad_alloc).
+    void Put(std::span<const std::uint8_t> bytes);
+    // Leaves `length` bytes of input open; their number for Fill.
+    std::size_t PutLater(std::size_t length);
+    // Gives an open part its bytes, exactly as many as it was left open for.
+    void Fill(std::size_t part, std::span<const std::uint8_t> bytes);
+    // Every part must have been filled.
     void Finish();
+
+    // Input bytes so far, open parts included.
+    [[nodiscard]] std::uint64_t InputLength() const noexcept { return pendingStart_ + pending_.size(); }
+    // Bytes given to the output so far (appended, or filled into places).
+    [[nodiscard]] std::uint64_t OutputLength() const noexcept { return outputLength_; }
 
 private:
     struct Job;
+    struct OpenPart {
+        std::uint64_t start;
+        std::uint64_t length;
+        bool filled = false;
+    };
 
     void Submit(bool last);
+    [[nodiscard]] bool TouchesOpenPart(const Job& job) const;
+    void Release(std::unique_lock<std::mutex>& lock, Job& job);
     void WriteFinished(std::unique_lock<std::mutex>& lock, std::size_t keepInFlight);
+    void FillFinishedPlaces(std::unique_lock<std::mutex>& lock);
+    void Emit(std::unique_lock<std::mutex>& lock, const Job& job, std::span<const std::uint8_t> bytes,
+              std::size_t* place);
     void Work();
 
-    ChunkedOutputSink& sink_;
+    CompressedOutput& output_;
     Bytes pending_;
-    Bytes window_; // the last 32 KiB handed out: the next block's dictionary
-    std::uint32_t crc_ = 0;
-    std::uint32_t length_ = 0; // modulo 2^32, as gzip stores it
+    std::uint64_t pendingStart_ = 0; // stream offset of pending_'s first byte
+    Bytes window_;                   // the 32 KiB before pending_: the next block's dictionary
+    std::vector<OpenPart> parts_;
+    std::size_t openParts_ = 0;
+    std::uint64_t outputLength_ = 0;
+    std::size_t blocks_ = 0;
+    // Each block's CRC-32 and length, joined in stream order at the end.
+    std::vector<std::pair<std::uint32_t, std::size_t>> checks_;
     std::size_t maxInFlight_ = 2;
     std::unique_ptr<DeflateBlockCompressor> inlineCompressor_; // when no thread could be started
 
     std::mutex mutex_;
     std::condition_variable workReady_;
     std::condition_variable jobDone_;
-    std::deque<std::unique_ptr<Job>> inFlight_; // in stream order
-    std::deque<Job*> queue_;                     // not started yet
+    std::deque<std::unique_ptr<Job>> inFlight_; // not written yet, in stream order
+    std::list<std::unique_ptr<Job>> placed_;    // given a place in the output; filled once compressed
+    std::deque<Job*> queue_;                    // ready for a worker, not started yet
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };

@@ -9,9 +9,10 @@
 #include "files/file_presence.h"
 
 // The bytes of geometry files that the check before an export keeps for that
-// export, at most. An export holds its geometry in memory anyway; files beyond
-// the bound are read again by the export (and still compared with the check).
-inline constexpr std::uint64_t kMostCheckedBytesKept = std::uint64_t{1} << 30;
+// export, at most: small machines are then read once; the export streams the
+// rest from their files again (compared with the check's stamps), so that the
+// memory an export takes does not grow with the machine.
+inline constexpr std::uint64_t kMostCheckedBytesKept = std::uint64_t{32} << 20;
 
 // What the check before an export read of the machine's geometry files,
 // handed on to that export: each file's stamp as the check found it and,

@@ -5,22 +5,18 @@
 
 #include "machine/stl_file_check.h"
 
-namespace {
-
-Status CannotRead(const std::wstring& path, const std::string& why)
+Status GeometryReadFailure(const std::wstring& path, const std::string& why)
 {
     return Status::Failure(FailureKind::kUnreadableFile,
                            "cannot read the geometry file " + QuotedPath(path) + ": " + why);
 }
 
-Status ChangedSinceCheck(const std::wstring& path)
+Status GeometryChangedFailure(const std::wstring& path)
 {
     return Status::Failure(FailureKind::kUnreadableFile,
                            "the geometry file " + QuotedPath(path) +
                                " changed after the machine was checked; export again to check it as it is now");
 }
-
-} // namespace
 
 GeometryContent CheckGeometryContent(const GeometryFile& file, CheckedGeometry* keep)
 {
@@ -65,7 +61,7 @@ Status GeometryStopsExport(const GeometryResolution& resolution)
 {
     for (const GeometryFile& file : resolution.files) {
         if (file.place == GeometryPlace::kUnreadable) {
-            return CannotRead(file.path, file.why);
+            return GeometryReadFailure(file.path, file.why);
         }
         if (file.place == GeometryPlace::kTooLarge) {
             return Status::Failure(FailureKind::kTooLarge, "the geometry file " + QuotedPath(file.path) +
@@ -85,7 +81,7 @@ Result<Bytes> ReadGeometryForExport(const GeometryFile& file, CheckedGeometry* c
 {
     CheckedGeometry::File* seen = checked != nullptr ? checked->Find(file.path) : nullptr;
     if (seen != nullptr && !(seen->stamp == file.stamp)) {
-        return ChangedSinceCheck(file.path);
+        return GeometryChangedFailure(file.path);
     }
     if (seen != nullptr && seen->bytes) {
         Bytes bytes = std::move(*seen->bytes);
@@ -95,13 +91,13 @@ Result<Bytes> ReadGeometryForExport(const GeometryFile& file, CheckedGeometry* c
     Bytes bytes;
     const FileReadResult read = ReadWholeFile(file.path, bytes);
     if (!read.Ok() && read.code != kWholeFileEmpty) {
-        return CannotRead(file.path, read.Why());
+        return GeometryReadFailure(file.path, read.Why());
     }
     if (seen != nullptr) {
         // The check read this file earlier: what was read now must be that same file.
         const std::optional<FileStamp> now = StampOfFile(file.path);
         if (!now || !(*now == seen->stamp) || bytes.size() != seen->stamp.size) {
-            return ChangedSinceCheck(file.path);
+            return GeometryChangedFailure(file.path);
         }
     }
     return bytes;

@@ -14,6 +14,13 @@
 // keeps them for the export when there is room), the export takes those bytes
 // or, when the check kept none, reads the file itself.
 
+// "cannot read the geometry file "<path>": <why>" (kUnreadableFile).
+Status GeometryReadFailure(const std::wstring& path, const std::string& why);
+
+// The file at `path` is no longer the one that was checked (kUnreadableFile):
+// the export never ships what nobody checked.
+Status GeometryChangedFailure(const std::wstring& path);
+
 // What the check learnt from a file's bytes.
 struct GeometryContent {
     FileReadResult read;                 // how reading ended

@@ -315,23 +315,37 @@ Status NewFile::Close()
 
 Status ReplaceFilesTogether(std::span<const StagedFile> files) { return SetReplacement(files).Run(); }
 
+Status PrepareToReplace(const std::wstring& path)
+{
+    if (path.empty() || IsSeparator(path.back())) {
+        return SystemFailure("write", path, ERROR_INVALID_NAME);
+    }
+    if (IsExistingFolder(path)) {
+        return Status::Failure(FailureKind::kSystem,
+                               "cannot write " + QuotedPath(path) + ": a folder of that name is in the way");
+    }
+    if (const size_t separator = path.find_last_of(L"\\/"); separator != std::wstring::npos && separator > 0) {
+        return CreateFolderTree(path.substr(0, separator));
+    }
+    return {};
+}
+
+std::wstring TemporaryNameFor(const std::wstring& target) { return NameBeside(target, L".rigsmith-part"); }
+
+Status MoveIntoPlace(const std::wstring& temporary, const std::wstring& target)
+{
+    const StagedFile file{temporary, target};
+    return ReplaceFilesTogether(std::span<const StagedFile>(&file, 1));
+}
+
 Status WriteFilesReplacing(std::span<const FileContent> files)
 {
     std::vector<NewFile> written;
     written.reserve(files.size());
     for (const FileContent& file : files) {
         const std::wstring& path = file.path;
-        if (path.empty() || IsSeparator(path.back())) {
-            return SystemFailure("write", path, ERROR_INVALID_NAME);
-        }
-        if (IsExistingFolder(path)) {
-            return Status::Failure(FailureKind::kSystem,
-                                   "cannot write " + QuotedPath(path) + ": a folder of that name is in the way");
-        }
-        if (const size_t separator = path.find_last_of(L"\\/"); separator != std::wstring::npos && separator > 0) {
-            if (Status folder = CreateFolderTree(path.substr(0, separator)); !folder) {
-                return folder;
-            }
+        if (Status prepared = PrepareToReplace(path); !prepared) {
+            return prepared;
         }
         Result<NewFile> created = NewFile::CreateBeside(path);
         if (!created) {

@@ -91,6 +91,15 @@ Status WriteFilesReplacing(std::span<const FileContent> files);
 // The same for one file.
 Status WriteFileReplacing(const std::wstring& path, std::span<const std::uint8_t> bytes);
 
+// The steps of WriteFileReplacing for a file that is written piece by piece
+// by its own writer: checks `path` and makes the folders above it (failing as
+// WriteFileReplacing does), a name beside it that no other writer uses for
+// the new file, and the move of the finished file (written, flushed, closed
+// and checked) over it, as ReplaceFilesTogether moves one file.
+Status PrepareToReplace(const std::wstring& path);
+std::wstring TemporaryNameFor(const std::wstring& target);
+Status MoveIntoPlace(const std::wstring& temporary, const std::wstring& target);
+
 // The call that writes one piece of a new file: WriteFile, unless a test puts
 // in another to act out what disks rarely do, such as a write that takes fewer
 // bytes than asked while reporting success.

@@ -7,13 +7,15 @@
 #include "common/text_encoding.h"
 #include "machine/machine_paths.h"
 #include "outputs/export_inputs.h"
-#include "outputs/file_replacement.h"
+#include "outputs/export_phase_times.h"
 #include "outputs/machine_bundle_assembly.h"
 #include "outputs/machine_preparation.h"
+#include "outputs/spill_file.h"
+#include "outputs/streamed_output_file.h"
 
 Status WriteMachineBundle(const std::wstring& documentPath, const std::wstring& outputPath,
-                                const std::wstring& orientation, const std::wstring& postPath, std::wstring* guid,
-                                const ExportProgress& progress, CheckedGeometry* checked)
+                          const std::wstring& orientation, const std::wstring& postPath, std::wstring* guid,
+                          const ExportProgress& progress, CheckedGeometry* checked)
 {
     try {
         Result<ExportInputs> inputs = ReadExportInputs(documentPath, postPath);
@@ -21,20 +23,35 @@ Status WriteMachineBundle(const std::wstring& documentPath, const std::wstring& 
             return inputs.Status();
         }
         const MachineDocumentNames& names = inputs->names;
-        Result<PreparedMachine> prepared = PrepareMachineExport(documentPath, orientation, guid, progress, checked);
-        if (!prepared) {
-            return prepared.Status();
+        Result<MachineContents> machine = ReadMachineContents(documentPath, orientation, guid, progress);
+        if (!machine) {
+            return machine.Status();
         }
-        const Result<Bytes> bundle = AssembleMachineBundle(std::move(*prepared), WideToUtf8(names.machineName),
-                                                                 std::move(inputs->post), progress);
-        if (!bundle) {
-            return bundle.Status();
-        }
+        machine->checked = checked;
         const std::wstring target = BundleOutputPath(outputPath, names.machineName);
+        // The bundle goes into its file as it is made; the file takes the
+        // target's place only once it is complete, and goes when it is not.
+        Result<std::unique_ptr<StreamedOutputFile>> file = [&] {
+            const PhaseScope writing(ExportPhase::kWriting);
+            return StreamedOutputFile::Create(target);
+        }();
+        if (!file) {
+            return file.Status();
+        }
+        const Result<std::unique_ptr<SpillFile>> spill = SpillFile::Create(target);
+        if (!spill) {
+            return spill.Status();
+        }
+        if (Status made = StreamMachineBundle(*machine, WideToUtf8(names.machineName), inputs->post, **file, **spill,
+                                              progress);
+            !made) {
+            return made;
+        }
         if (!ReportProgress(progress, ExportStep::kWriting, 0, 0)) {
             return CancelledExport();
         }
-        return WriteFileReplacing(target, *bundle);
+        const PhaseScope writing(ExportPhase::kWriting);
+        return (*file)->Commit();
     } catch (const std::exception& e) {
         return Status::Failure(FailureKind::kUnexpected, std::string("the export failed: ") + e.what());
     }

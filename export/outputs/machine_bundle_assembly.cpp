@@ -2,15 +2,181 @@
 
 #include <cryptopp/osrng.h>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
+#include <vector>
 
 #include "common/file_name_case.h"
 #include "common/text_encoding.h"
 #include "format/archive_writer.h"
+#include "format/chunked_output_sink.h"
+#include "format/signed_archive.h"
 #include "format/signed_container.h"
 #include "format/signing_key.h"
-#include "outputs/cancel_watch.h"
+#include "outputs/export_phase_times.h"
+
+namespace {
+
+// The machine payload's bytes on their way into the bundle's archive, signed as they pass.
+class PayloadIntoBundle final : public CompressedOutput {
+public:
+    PayloadIntoBundle(ContainerSigner& signer, ArchiveWriter& bundle) : signer_(signer), bundle_(bundle) {}
+
+    void Append(std::span<const std::uint8_t> bytes) override
+    {
+        {
+            const PhaseScope signing(ExportPhase::kSigning);
+            signer_.Absorb(bytes);
+        }
+        const PhaseScope outer(ExportPhase::kOuterArchive);
+        if (Status written = bundle_.Write(bytes); !written) {
+            throw StreamFailure(std::move(written));
+        }
+    }
+
+private:
+    ContainerSigner& signer_;
+    ArchiveWriter& bundle_;
+};
+
+// The bundle archive's bytes, in their order, on their way to the bundle, signed as they pass.
+class BundleData final : public CompressedOutput {
+public:
+    BundleData(ContainerSigner& signer, CompressedOutput& bundle) : signer_(signer), bundle_(bundle) {}
+
+    void Append(std::span<const std::uint8_t> bytes) override
+    {
+        {
+            const PhaseScope signing(ExportPhase::kSigning);
+            signer_.Absorb(bytes);
+        }
+        const PhaseScope writing(ExportPhase::kWriting);
+        bundle_.Append(bytes);
+    }
+
+private:
+    ContainerSigner& signer_;
+    CompressedOutput& bundle_;
+};
+
+struct Signing {
+    CryptoPP::AutoSeededRandomPool random;
+    CryptoPP::InvertibleRSAFunction key;
+};
+
+// The machine payload, as the bundle's entry `name`: archived and signed as
+// the geometry is read, its header and signature filled in at its end.
+Status WriteMachinePayload(const MachineContents& machine, const std::string& name, ArchiveWriter& bundle,
+                           Signing& signing, const ExportProgress& progress, unsigned workers)
+{
+    ContainerSigner signer(signing.key, signing.random);
+    if (Status begun = bundle.BeginEntryWithHeaderLater(name, signer.HeaderLength()); !begun) {
+        return NamedArchiveFailure(begun, "the bundle's archive");
+    }
+    PayloadIntoBundle output(signer, bundle);
+    {
+        ArchiveWriter payload(output, workers);
+        if (Status written = WriteMachineEntries(machine, payload, progress); !written) {
+            return NamedArchiveFailure(written, "the machine's archive");
+        }
+        const PhaseScope compressing(ExportPhase::kPayload);
+        if (const Result<std::uint64_t> finished = payload.Finish(); !finished) {
+            return NamedArchiveFailure(finished.Status(), "the machine's archive");
+        }
+    }
+    Result<Bytes> header = [&] {
+        const PhaseScope signingPhase(ExportPhase::kSigning);
+        return signer.Header();
+    }();
+    if (!header) {
+        return NamedArchiveFailure(header.Status(), "the machine's archive");
+    }
+    const PhaseScope outer(ExportPhase::kOuterArchive);
+    return NamedArchiveFailure(bundle.EndEntryWithHeader(*header), "the bundle's archive");
+}
+
+enum class BundleEntry { kMachine, kConfiguration, kPost };
+
+// The bundle's archive compresses what the payload's has compressed: a fifth
+// to a third of the work, for which half the workers are plenty.
+unsigned BundleWorkers(unsigned payloadWorkers)
+{
+    return payloadWorkers != 0 ? payloadWorkers : std::max(1u, DefaultCompressionWorkers() / 2);
+}
+
+Status StreamBundle(const MachineContents& machine, std::string_view machineName, const std::optional<PostFile>& post,
+                    CompressedOutput& bundle, SpillStore& spill, const ExportProgress& progress, unsigned workers)
+{
+    std::vector<std::pair<std::string, BundleEntry>> entries = {
+        {MachineEntryName(machineName), BundleEntry::kMachine},
+        {ConfigurationEntryName(machineName), BundleEntry::kConfiguration}};
+    if (post) {
+        // A post named like a payload would take its place in the bundle.
+        if (Status name = CheckPostName(post->name, machineName); !name) {
+            return name;
+        }
+        entries.emplace_back(post->name, BundleEntry::kPost);
+    }
+    std::sort(entries.begin(), entries.end());
+
+    Signing signing;
+    if (!LoadSigningKey(signing.key)) {
+        return SigningKeyFailure();
+    }
+    const Result<Bytes> configuration = ArchiveAndSign(
+        [&](ArchiveWriter& archive) { return WriteConfigurationEntries(machine, archive); }, signing.key,
+        signing.random, workers);
+    if (!configuration) {
+        return NamedArchiveFailure(configuration.Status(), "the configuration's archive");
+    }
+
+    ContainerSigner signer(signing.key, signing.random);
+    {
+        const PhaseScope writing(ExportPhase::kWriting);
+        bundle.Append(Bytes(signer.HeaderLength()));
+    }
+    BundleData data(signer, bundle);
+    PlaceHoldingOutput inOrder(data, spill);
+    {
+        ArchiveWriter archive(inOrder, BundleWorkers(workers));
+        for (const auto& [name, entry] : entries) {
+            Status written;
+            if (entry == BundleEntry::kMachine) {
+                written = WriteMachinePayload(machine, name, archive, signing, progress, workers);
+                if (written && !ReportProgress(progress, ExportStep::kCompressingBundle, 0, 0)) {
+                    written = CancelledExport();
+                }
+            } else {
+                const PhaseScope outer(ExportPhase::kOuterArchive);
+                written = archive.AddEntry(name, entry == BundleEntry::kPost ? std::span<const std::uint8_t>(post->bytes)
+                                                                             : std::span<const std::uint8_t>(*configuration));
+            }
+            if (!written) {
+                return NamedArchiveFailure(written, "the bundle's archive");
+            }
+        }
+        const PhaseScope outer(ExportPhase::kOuterArchive);
+        if (const Result<std::uint64_t> finished = archive.Finish(); !finished) {
+            return NamedArchiveFailure(finished.Status(), "the bundle's archive");
+        }
+    }
+    if (!inOrder.Complete()) {
+        return Status::Failure(FailureKind::kUnexpected, "the bundle's archive was left with a gap");
+    }
+    Result<Bytes> header = [&] {
+        const PhaseScope signingPhase(ExportPhase::kSigning);
+        return signer.Header();
+    }();
+    if (!header) {
+        return NamedArchiveFailure(header.Status(), "the bundle's archive");
+    }
+    const PhaseScope writing(ExportPhase::kWriting);
+    bundle.Overwrite(0, *header);
+    return {};
+}
+
+} // namespace
 
 std::string MachineEntryName(std::string_view machineName)
 {
@@ -34,44 +200,29 @@ Status CheckPostName(std::string_view postName, std::string_view machineName)
     return {};
 }
 
-Result<Bytes> AssembleMachineBundle(PreparedMachine&& machine, std::string_view machineName,
-                                          std::optional<PostFile> post, const ExportProgress& progress)
+Status StreamMachineBundle(const MachineContents& machine, std::string_view machineName,
+                           const std::optional<PostFile>& post, CompressedOutput& bundle, SpillStore& spill,
+                           const ExportProgress& progress, unsigned workers)
 {
     try {
-        if (machine.machinePayload.empty() || machine.configurationPayload.empty()) {
-            return Status::Failure(FailureKind::kUnexpected, "the machine was not prepared");
+        return StreamBundle(machine, machineName, post, bundle, spill, progress, workers);
+    } catch (...) {
+        return StatusOfCurrentException("assembling the bundle");
+    }
+}
+
+Result<Bytes> AssembleMachineBundle(const MachineContents& machine, std::string_view machineName,
+                                    const std::optional<PostFile>& post, const ExportProgress& progress,
+                                    unsigned workers)
+{
+    try {
+        ChunkedOutputSink bundle;
+        MemorySpillStore spill;
+        if (Status made = StreamMachineBundle(machine, machineName, post, bundle, spill, progress, workers); !made) {
+            return made;
         }
-        FileSet files;
-        files[MachineEntryName(machineName)] = std::move(machine.machinePayload);
-        files[ConfigurationEntryName(machineName)] = std::move(machine.configurationPayload);
-        machine = PreparedMachine();
-        if (post) {
-            if (Status name = CheckPostName(post->name, machineName); !name) {
-                return name;
-            }
-            files[post->name] = std::move(post->bytes);
-        }
-        CryptoPP::AutoSeededRandomPool random;
-        CryptoPP::InvertibleRSAFunction key;
-        if (!LoadSigningKey(key)) {
-            return SigningKeyFailure();
-        }
-        CancelWatch watch(progress);
-        std::optional<Bytes> archive = ArchiveFileSet(std::move(files), StepProgress(watch.Watching(), ExportStep::kCompressingBundle));
-        if (watch.Cancelled()) {
-            return CancelledExport();
-        }
-        if (!archive) {
-            return Status::Failure(FailureKind::kTooLarge,
-                                         "the bundle's archive would be larger than 4 GiB, or compressing it failed");
-        }
-        std::optional<Bytes> bundle = SignPayload(key, random, std::move(*archive));
-        if (!bundle) {
-            return Status::Failure(FailureKind::kSigning, "signing the bundle failed");
-        }
-        return std::move(*bundle);
-    } catch (const std::exception& e) {
-        return Status::Failure(FailureKind::kUnexpected,
-                                     std::string("assembling the bundle failed: ") + e.what());
+        return bundle.Take();
+    } catch (...) {
+        return StatusOfCurrentException("assembling the bundle");
     }
 }

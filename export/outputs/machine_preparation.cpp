@@ -9,71 +9,20 @@
 
 #include "files/whole_file.h"
 #include "format/archive_writer.h"
-#include "format/signed_container.h"
+#include "format/signed_archive.h"
 #include "format/signing_key.h"
 #include "machine/definition_contents.h"
 #include "machine/geometry_reading.h"
-#include "machine/geometry_resolution.h"
 #include "machine/json_document.h"
 #include "machine/machine_definition.h"
 #include "machine/machine_json_file.h"
 #include "machine/machine_paths.h"
-#include "outputs/cancel_watch.h"
+#include "outputs/export_phase_times.h"
 
 namespace {
 
-// The geometry files found, each read once (or taken from what the check
-// before the export kept), under the names the resolution gives them; the
-// failure of the first that cannot be read. `progress` hears of every file (a
-// machine has a few dozen of them) and may stop the reading.
-Result<FileSet> GatherGeometry(const GeometryResolution& resolution, CheckedGeometry* checked,
-                               const ExportProgress& progress)
-{
-    FileSet files;
-    std::uint64_t done = 0;
-    const std::uint64_t total = resolution.files.size();
-    for (const GeometryFile& file : resolution.files) {
-        if (!ReportProgress(progress, ExportStep::kReadingGeometry, done++, total)) {
-            return CancelledExport();
-        }
-        // Missing files and paths leading outside the machine are left out (the check names them to the user).
-        if (file.place != GeometryPlace::kFound) {
-            continue;
-        }
-        Result<Bytes> bytes = ReadGeometryForExport(file, checked);
-        if (!bytes) {
-            return bytes.Status();
-        }
-        files[file.entryName] = std::move(*bytes);
-    }
-    if (!ReportProgress(progress, ExportStep::kReadingGeometry, done, total)) {
-        return CancelledExport();
-    }
-    return files;
-}
-
-Result<Bytes> ArchiveAndSign(FileSet&& files, const CryptoPP::InvertibleRSAFunction& key,
-                                   CryptoPP::RandomNumberGenerator& random, const ExportProgress& progress,
-                                   ExportStep step)
-{
-    CancelWatch watch(progress);
-    std::optional<Bytes> archive = ArchiveFileSet(std::move(files), StepProgress(watch.Watching(), step));
-    if (watch.Cancelled()) {
-        return CancelledExport();
-    }
-    if (!archive) {
-        return Status::Failure(FailureKind::kTooLarge,
-                                     "the machine's archive would be larger than 4 GiB, or compressing it failed");
-    }
-    std::optional<Bytes> container = SignPayload(key, random, std::move(*archive));
-    if (!container) {
-        return Status::Failure(FailureKind::kSigning, "signing the machine failed");
-    }
-    return std::move(*container);
-}
-
-Result<PreparedMachine> Prepare(const std::wstring& documentPath, const std::wstring& orientation,
-                                      std::wstring* guid, const ExportProgress& progress, CheckedGeometry* checked)
+Result<MachineContents> ReadContents(const std::wstring& documentPath, const std::wstring& orientation,
+                                     std::wstring* guid, const ExportProgress& progress)
 {
     const MachineDocumentNames names = DeriveMachineDocumentNames(documentPath);
     Result<Json::Value> document = ReadMachineDocumentJson(documentPath, "the machine document", false);
@@ -85,7 +34,7 @@ Result<PreparedMachine> Prepare(const std::wstring& documentPath, const std::wst
     if (!configuration) {
         return configuration.Status();
     }
-    const Result<std::string> definitionText =
+    Result<std::string> definitionText =
         PrepareDefinitionText(*document, *configuration, HeaderSettings{orientation, guid});
     configuration = Json::Value();
     if (!definitionText) {
@@ -97,44 +46,182 @@ Result<PreparedMachine> Prepare(const std::wstring& documentPath, const std::wst
     if (Status stopped = GeometryStopsExport(resolution); !stopped) {
         return stopped;
     }
-    Result<FileSet> geometry = GatherGeometry(resolution, checked, progress);
-    if (!geometry) {
-        return geometry.Status();
+    // Missing files and paths leading outside the machine are left out (the check names them to the user).
+    MachineContents contents{std::move(*definitionText), {}};
+    std::uint64_t done = 0;
+    const std::uint64_t total = resolution.files.size();
+    for (const GeometryFile& file : resolution.files) {
+        if (!ReportProgress(progress, ExportStep::kReadingGeometry, done++, total)) {
+            return CancelledExport();
+        }
+        if (file.place == GeometryPlace::kFound) {
+            contents.geometryFiles.emplace(file.entryName, file);
+        }
     }
-    FileSet machineFiles = std::move(*geometry);
-    const Bytes definitionBytes(definitionText->begin(), definitionText->end());
-    machineFiles[kDefinitionEntry] = definitionBytes;
-    FileSet configurationFiles;
-    configurationFiles[kDefinitionEntry] = definitionBytes;
+    if (!ReportProgress(progress, ExportStep::kReadingGeometry, done, total)) {
+        return CancelledExport();
+    }
+    return contents;
+}
 
+std::span<const std::uint8_t> DefinitionBytes(const MachineContents& machine)
+{
+    return {reinterpret_cast<const std::uint8_t*>(machine.definitionText.data()), machine.definitionText.size()};
+}
+
+// One geometry file's entry: the bytes the check before the export kept of
+// it, or the file read in pieces as they are compressed. Either way it must
+// still be the file that was found (and checked): its stamp is compared
+// before and after, so a file that changed in between fails the export
+// rather than shipping what nobody checked.
+Status WriteGeometryFile(const std::string& name, const GeometryFile& file, ArchiveWriter& archive,
+                         const ExportProgress& progress, std::uint64_t& done, std::uint64_t total,
+                         CheckedGeometry* checked)
+{
+    CheckedGeometry::File* seen = checked != nullptr ? checked->Find(file.path) : nullptr;
+    const FileStamp& expected = seen != nullptr ? seen->stamp : file.stamp;
+    if (!(expected == file.stamp)) {
+        return GeometryChangedFailure(file.path);
+    }
+    if (seen != nullptr && seen->bytes) {
+        const Bytes bytes = std::move(*seen->bytes);
+        seen->bytes.reset();
+        const PhaseScope payload(ExportPhase::kPayload);
+        if (Status written = archive.AddEntry(name, bytes); !written) {
+            return written;
+        }
+        done += bytes.size();
+        return ReportProgress(progress, ExportStep::kCompressingMachine, done, total) ? Status() : CancelledExport();
+    }
+    Status stopped; // why the archive, or the user, stopped the reading
+    bool sameSize = true;
+    const PhaseScope reading(ExportPhase::kReading);
+    const FileReadResult result = ReadFileInPieces(
+        file.path,
+        [&](std::uint64_t size) {
+            sameSize = size == expected.size;
+            if (!sameSize) {
+                return false;
+            }
+            const PhaseScope payload(ExportPhase::kPayload);
+            stopped = archive.BeginEntry(name, size);
+            return stopped.Ok();
+        },
+        [&](std::span<const std::uint8_t> piece) {
+            {
+                const PhaseScope payload(ExportPhase::kPayload);
+                stopped = archive.Write(piece);
+            }
+            done += piece.size();
+            if (stopped && !ReportProgress(progress, ExportStep::kCompressingMachine, done, total)) {
+                stopped = CancelledExport();
+            }
+            return stopped.Ok();
+        });
+    if (!stopped) {
+        return stopped;
+    }
+    if (!result.Ok() && result.code != kWholeFileEmpty) {
+        return GeometryReadFailure(file.path, result.Why());
+    }
+    const std::optional<FileStamp> now = StampOfFile(file.path);
+    if (!sameSize || !now || !(*now == expected)) {
+        return GeometryChangedFailure(file.path);
+    }
+    return {};
+}
+
+Result<PreparedMachine> Prepare(const std::wstring& documentPath, const std::wstring& orientation,
+                                std::wstring* guid, const ExportProgress& progress, CheckedGeometry* checked)
+{
+    Result<MachineContents> machine = ReadMachineContents(documentPath, orientation, guid, progress);
+    if (!machine) {
+        return machine.Status();
+    }
+    machine->checked = checked;
     CryptoPP::AutoSeededRandomPool random;
     CryptoPP::InvertibleRSAFunction key;
     if (!LoadSigningKey(key)) {
         return SigningKeyFailure();
     }
-    Result<Bytes> machinePayload =
-        ArchiveAndSign(std::move(machineFiles), key, random, progress, ExportStep::kCompressingMachine);
+    Result<Bytes> machinePayload = ArchiveAndSign(
+        [&](ArchiveWriter& archive) { return WriteMachineEntries(*machine, archive, progress); }, key, random);
     if (!machinePayload) {
-        return machinePayload.Status();
+        return NamedArchiveFailure(machinePayload.Status(), "the machine's archive");
     }
-    Result<Bytes> configurationPayload =
-        ArchiveAndSign(std::move(configurationFiles), key, random, {}, ExportStep::kCompressingConfiguration);
+    Result<Bytes> configurationPayload = ArchiveAndSign(
+        [&](ArchiveWriter& archive) { return WriteConfigurationEntries(*machine, archive); }, key, random);
     if (!configurationPayload) {
-        return configurationPayload.Status();
+        return NamedArchiveFailure(configurationPayload.Status(), "the configuration's archive");
     }
     return PreparedMachine{std::move(*machinePayload), std::move(*configurationPayload)};
 }
 
 } // namespace
 
+Result<MachineContents> ReadMachineContents(const std::wstring& documentPath, const std::wstring& orientation,
+                                            std::wstring* guid, const ExportProgress& progress)
+{
+    try {
+        const PhaseScope reading(ExportPhase::kReading);
+        return ReadContents(documentPath, orientation, guid, progress);
+    } catch (const std::exception& e) {
+        return Status::Failure(FailureKind::kUnexpected, std::string("the preparation failed: ") + e.what());
+    }
+}
+
+Status WriteMachineEntries(const MachineContents& machine, ArchiveWriter& archive, const ExportProgress& progress)
+{
+    std::uint64_t total = machine.definitionText.size();
+    for (const auto& [name, file] : machine.geometryFiles) {
+        total += file.stamp.size;
+    }
+    std::uint64_t done = 0;
+    bool definitionWritten = false;
+    const auto writeDefinition = [&] {
+        definitionWritten = true;
+        done += machine.definitionText.size();
+        const PhaseScope payload(ExportPhase::kPayload);
+        return archive.AddEntry(kDefinitionEntry, DefinitionBytes(machine));
+    };
+    for (const auto& [name, file] : machine.geometryFiles) {
+        // "config.json" takes its place in the archive's order among the geometry files.
+        if (!definitionWritten && std::string_view(kDefinitionEntry) < name) {
+            if (Status written = writeDefinition(); !written) {
+                return written;
+            }
+        }
+        if (Status written = WriteGeometryFile(name, file, archive, progress, done, total, machine.checked); !written) {
+            return written;
+        }
+    }
+    if (!definitionWritten) {
+        return writeDefinition();
+    }
+    return {};
+}
+
+Status NamedArchiveFailure(const Status& status, std::string_view archive)
+{
+    if (status.Kind() == FailureKind::kTooLarge) {
+        return Status::Failure(FailureKind::kTooLarge, std::string(archive) + " would be larger than 4 GiB");
+    }
+    return status;
+}
+
+Status WriteConfigurationEntries(const MachineContents& machine, ArchiveWriter& archive)
+{
+    const PhaseScope payload(ExportPhase::kPayload);
+    return archive.AddEntry(kDefinitionEntry, DefinitionBytes(machine));
+}
+
 Result<PreparedMachine> PrepareMachineExport(const std::wstring& documentPath, const std::wstring& orientation,
-                                                   std::wstring* guid, const ExportProgress& progress,
-                                                   CheckedGeometry* checked)
+                                             std::wstring* guid, const ExportProgress& progress,
+                                             CheckedGeometry* checked)
 {
     try {
         return Prepare(documentPath, orientation, guid, progress, checked);
     } catch (const std::exception& e) {
-        return Status::Failure(FailureKind::kUnexpected,
-                                     std::string("the preparation failed: ") + e.what());
+        return Status::Failure(FailureKind::kUnexpected, std::string("the preparation failed: ") + e.what());
     }
 }

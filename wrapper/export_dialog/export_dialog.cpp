@@ -39,15 +39,17 @@ struct StepShare {
     int from;
     int to;
 };
+// The geometry is read as it is compressed, and the bundle around the machine
+// is compressed along with it, so compressing the machine is nearly all of it.
 constexpr std::array<StepShare, 4> kBundleShares = {{
-    {ExportStep::kReadingGeometry, 0, 50},
-    {ExportStep::kCompressingMachine, 50, 800},
-    {ExportStep::kCompressingBundle, 800, 950},
-    {ExportStep::kWriting, 950, 1000},
+    {ExportStep::kReadingGeometry, 0, 20},
+    {ExportStep::kCompressingMachine, 20, 950},
+    {ExportStep::kCompressingBundle, 950, 990},
+    {ExportStep::kWriting, 990, 1000},
 }};
 constexpr std::array<StepShare, 3> kInstallShares = {{
-    {ExportStep::kReadingGeometry, 0, 50},
-    {ExportStep::kCompressingMachine, 50, 900},
+    {ExportStep::kReadingGeometry, 0, 20},
+    {ExportStep::kCompressingMachine, 20, 900},
     {ExportStep::kWriting, 900, 1000},
 }};
 

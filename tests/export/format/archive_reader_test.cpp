@@ -33,7 +33,7 @@ TEST(FileSetArchiveReader, ReadsWhatTheArchiveWrote)
     files["config.json"] = ToBytes("{}");
     files["empty"] = {};
     files["parts\\base.stl"] = Bytes(5000, 9);
-    const std::optional<Bytes> archive = ArchiveFileSet(files);
+    const Result<Bytes> archive = ArchiveFileSet(files);
     ASSERT_TRUE(archive);
     std::string error;
     const std::optional<ExtractedArchive> read = ExtractFileSetArchive(*archive, error);
@@ -99,7 +99,7 @@ TEST(FileSetArchiveReader, ReadsTheSameInPiecesOfAnySize)
     files["a"] = {};
     files["b\\c.stl"] = Bytes(70000, 7);
     files["d"] = ToBytes("x");
-    const std::optional<Bytes> archive = ArchiveFileSet(files);
+    const Result<Bytes> archive = ArchiveFileSet(files);
     ASSERT_TRUE(archive);
     CountingReceiver receiver;
     std::string error;

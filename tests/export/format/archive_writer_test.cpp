@@ -4,12 +4,16 @@
 #include <cryptopp/gzip.h>
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "format/archive_writer.h"
+#include "format/chunked_output_sink.h"
 #include "format/little_endian.h"
 #include "format/parallel_gzip_writer.h"
+#include "format/place_holding_output.h"
 #include "tests/export/export_test_support.h"
 
 namespace {
@@ -40,8 +44,8 @@ TEST_P(ArchiveLayoutTest, RecordsInByteOrder)
     for (const auto& [name, data] : GetParam().added) {
         files[name] = ToBytes(data);
     }
-    const std::optional<Bytes> archive = ArchiveFileSet(files);
-    ASSERT_TRUE(archive);
+    const Result<Bytes> archive = ArchiveFileSet(files);
+    ASSERT_TRUE(archive) << archive.Reason();
     EXPECT_EQ(Gunzip(*archive), GetParam().content);
 }
 
@@ -69,7 +73,7 @@ TEST(ArchiveFileSet, SecondEntryUnderOneNameReplacesTheFirst)
     FileSet files;
     files["a"] = ToBytes("first");
     files["a"] = ToBytes("second");
-    const std::optional<Bytes> archive = ArchiveFileSet(files);
+    const Result<Bytes> archive = ArchiveFileSet(files);
     ASSERT_TRUE(archive);
     EXPECT_EQ(Gunzip(*archive), Record("a", "second"));
 }
@@ -127,18 +131,18 @@ std::string CryptoppGzip(const std::string& content)
 TEST(ArchiveFileSet, SameBytesWhateverTheNumberOfWorkers)
 {
     const FileSet files = MixedFiles();
-    const std::optional<Bytes> one = ArchiveFileSet(files, {}, kMaxArchiveLength, 1);
+    const Result<Bytes> one = ArchiveFileSet(files, {}, kMaxArchiveLength, 1);
     ASSERT_TRUE(one);
     EXPECT_EQ(Gunzip(*one), Records(files));
     EXPECT_EQ(std::vector<std::uint8_t>(one->begin(), one->begin() + 10),
               (std::vector<std::uint8_t>{0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 0}))
         << "no name, no comment, time stamp 0, operating system 0";
     for (const unsigned workers : {2u, 3u, 8u}) {
-        const std::optional<Bytes> many = ArchiveFileSet(files, {}, kMaxArchiveLength, workers);
+        const Result<Bytes> many = ArchiveFileSet(files, {}, kMaxArchiveLength, workers);
         ASSERT_TRUE(many);
         EXPECT_TRUE(*many == *one) << workers << " workers";
     }
-    const std::optional<Bytes> fromMove = ArchiveFileSet(FileSet(files), {}, kMaxArchiveLength, 2);
+    const Result<Bytes> fromMove = ArchiveFileSet(FileSet(files), {}, kMaxArchiveLength, 2);
     ASSERT_TRUE(fromMove);
     EXPECT_TRUE(*fromMove == *one);
 }
@@ -157,7 +161,7 @@ TEST(ArchiveFileSet, SizeStaysNearSingleStreamDeflate)
                           Case{"noise", Noise(6 * kGzipBlockSize, 4), 1.002}}) {
         FileSet files;
         files["entry"] = ToBytes(c.content);
-        const std::optional<Bytes> archive = ArchiveFileSet(files, {}, kMaxArchiveLength, 2);
+        const Result<Bytes> archive = ArchiveFileSet(files, {}, kMaxArchiveLength, 2);
         ASSERT_TRUE(archive) << c.label;
         const std::size_t reference = CryptoppGzip(Records(files)).size();
         EXPECT_LE(static_cast<double>(archive->size()), c.allowed * static_cast<double>(reference))
@@ -177,16 +181,15 @@ TEST_P(ParallelGzipLengthTest, ReadsBackWithTheWholeStreamsCrc)
     std::optional<Bytes> first;
     for (const unsigned workers : {1u, 4u}) {
         for (const std::size_t piece : {content.size() + 1, std::size_t{65537}, std::size_t{333333}}) {
-            ChunkedOutputSink sink(kMaxArchiveLength);
+            ChunkedOutputSink sink;
             {
                 ParallelGzipWriter writer(sink, workers);
                 for (std::size_t offset = 0; offset < content.size(); offset += piece) {
-                    writer.Put(bytes + offset, std::min(piece, content.size() - offset));
+                    writer.Put(std::span(bytes + offset, std::min(piece, content.size() - offset)));
                 }
                 writer.Finish();
             }
             const std::optional<Bytes> archive = sink.Take();
-            ASSERT_TRUE(archive);
             if (!first) {
                 first = archive;
                 ASSERT_EQ(Gunzip(*archive), content);
@@ -215,10 +218,10 @@ TEST(ParallelGzipWriter, GivenUpHalfWayStopsItsWorkers)
 {
     const std::string content = Geometry(12 * kGzipBlockSize, 9);
     for (const unsigned workers : {1u, 3u}) {
-        ChunkedOutputSink sink(kMaxArchiveLength);
+        ChunkedOutputSink sink;
         {
             ParallelGzipWriter writer(sink, workers);
-            writer.Put(reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
+            writer.Put(std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
         }
         EXPECT_LT(sink.Length(), content.size());
     }
@@ -253,7 +256,7 @@ TEST(ArchiveFileSet, StopsWhenProgressAsksToCancel)
     int calls = 0;
     const auto archive = ArchiveFileSet(
         files, [&](std::uint64_t, std::uint64_t) { return ++calls < 2; });
-    EXPECT_FALSE(archive);
+    EXPECT_EQ(archive.Kind(), FailureKind::kCancelled);
     EXPECT_EQ(calls, 2);
 }
 
@@ -270,11 +273,192 @@ TEST(ArchiveFileSet, FailsInsteadOfPassingTheLengthLimit)
     incompressible["noise"] = noise;
     const std::uint64_t archiveLength = ArchiveFileSet(incompressible)->size();
     EXPECT_TRUE(ArchiveFileSet(incompressible, {}, archiveLength));
-    EXPECT_FALSE(ArchiveFileSet(incompressible, {}, archiveLength - 1));
+    EXPECT_EQ(ArchiveFileSet(incompressible, {}, archiveLength - 1).Kind(), FailureKind::kTooLarge);
 
     FileSet oneRecord;
     oneRecord["name"] = Bytes(100);
-    EXPECT_FALSE(ArchiveFileSet(oneRecord, {}, 9 + 4 + 100 - 1)) << "record longer than the limit";
+    EXPECT_EQ(ArchiveFileSet(oneRecord, {}, 9 + 4 + 100 - 1).Kind(), FailureKind::kTooLarge)
+        << "record longer than the limit";
+}
+
+
+// A part of the stream left open and filled in later (a signed container's
+// header) gives the bytes it would have given had it been known from the
+// start, wherever it lies against the blocks (at the start, across a block
+// boundary, in the 32 KiB that prime the next block, in the last block),
+// whenever it is filled (at once, or blocks later), on any number of workers,
+// into an output that keeps places (memory) and into one that only appends.
+struct OpenPartCase {
+    const char* label;
+    std::size_t offset;
+    std::size_t length;
+    std::size_t filledAfter; // more bytes of input put before the part is filled
+    friend void PrintTo(const OpenPartCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class OpenPartTest : public testing::TestWithParam<OpenPartCase> {};
+
+TEST_P(OpenPartTest, SameBytesAsWhenKnownFromTheStart)
+{
+    const OpenPartCase& c = GetParam();
+    const std::string content = Noise(5 * kGzipBlockSize + 777, 11).substr(0, 2 * kGzipBlockSize) +
+                                Geometry(3 * kGzipBlockSize + 777, 12);
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
+    ChunkedOutputSink known;
+    {
+        ParallelGzipWriter writer(known, 1);
+        writer.Put(bytes);
+        writer.Finish();
+    }
+    const Bytes expected = known.Take();
+    const auto part = bytes.subspan(c.offset, c.length);
+    const std::size_t fillAt = std::min(content.size(), c.offset + c.length + c.filledAfter);
+    for (const unsigned workers : {1u, 3u}) {
+        for (const bool appendOnly : {false, true}) {
+            ChunkedOutputSink sink;
+            MemorySpillStore spill;
+            PlaceHoldingOutput inOrder(sink, spill);
+            CompressedOutput& output = appendOnly ? static_cast<CompressedOutput&>(inOrder) : sink;
+            {
+                ParallelGzipWriter writer(output, workers);
+                writer.Put(bytes.first(c.offset));
+                const std::size_t open = writer.PutLater(c.length);
+                writer.Put(bytes.subspan(c.offset + c.length, fillAt - c.offset - c.length));
+                writer.Fill(open, part);
+                writer.Put(bytes.subspan(fillAt));
+                writer.Finish();
+                EXPECT_EQ(writer.OutputLength(), expected.size());
+            }
+            EXPECT_TRUE(!appendOnly || inOrder.Complete());
+            EXPECT_TRUE(sink.Take() == expected) << workers << " workers, " << (appendOnly ? "append-only" : "places");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OpenPartTest,
+    testing::Values(OpenPartCase{"AtTheStartFilledAtTheEnd", 0, 800, std::size_t{1} << 30},
+                    OpenPartCase{"AtTheStartFilledAtOnce", 0, 800, 0},
+                    OpenPartCase{"AcrossABlockBoundary", kGzipBlockSize - 300, 600, 3 * kGzipBlockSize},
+                    OpenPartCase{"InTheNextBlocksDictionary", 2 * kGzipBlockSize - 20000, 700, kGzipBlockSize},
+                    OpenPartCase{"LongerThanABlock", kGzipBlockSize / 2, 2 * kGzipBlockSize, 10},
+                    OpenPartCase{"InTheLastBlock", 5 * kGzipBlockSize + 10, 500, 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// An entry whose header comes at its end is archived as the entry of the
+// header and the rest: the archive ArchiveFileSet makes of the whole.
+TEST(ArchiveWriter, EntryWithItsHeaderLaterIsTheWholeEntry)
+{
+    const std::string header(780, 'h');
+    const std::string rest = Noise(3 * kGzipBlockSize + 5, 21);
+    FileSet whole;
+    whole["Mill.pst"] = ToBytes(Geometry(300000, 22));
+    whole["Mill.TorlaSim"] = ToBytes(header + rest);
+    whole["Mill.TorlaSimCfg"] = ToBytes("configuration");
+    const Result<Bytes> expected = ArchiveFileSet(whole, {}, kMaxArchiveLength, 1);
+    ASSERT_TRUE(expected);
+    for (const unsigned workers : {1u, 2u, 5u}) {
+        ChunkedOutputSink output;
+        MemorySpillStore spill;
+        PlaceHoldingOutput inOrder(output, spill);
+        {
+            ArchiveWriter archive(inOrder, workers);
+            ASSERT_TRUE(archive.BeginEntryWithHeaderLater("Mill.TorlaSim", header.size()));
+            const Bytes restBytes = ToBytes(rest);
+            for (std::size_t offset = 0; offset < restBytes.size(); offset += 100000) {
+                const std::size_t count = std::min<std::size_t>(100000, restBytes.size() - offset);
+                ASSERT_TRUE(archive.Write(std::span(restBytes).subspan(offset, count)));
+            }
+            ASSERT_TRUE(archive.EndEntryWithHeader(ToBytes(header)));
+            ASSERT_TRUE(archive.AddEntry("Mill.TorlaSimCfg", ToBytes("configuration")));
+            ASSERT_TRUE(archive.AddEntry("Mill.pst", whole["Mill.pst"]));
+            const Result<std::uint64_t> length = archive.Finish();
+            ASSERT_TRUE(length) << length.Reason();
+            EXPECT_EQ(*length, expected->size());
+        }
+        EXPECT_GT(inOrder.Spilled(), 0u) << "the blocks after the header went on meanwhile";
+        EXPECT_TRUE(output.Take() == *expected) << workers << " workers";
+    }
+}
+
+// Misuse is a failure with a reason, never a damaged archive.
+TEST(ArchiveWriter, RefusesEntriesThatBreakTheFormat)
+{
+    struct Case {
+        const char* label;
+        std::function<Status(ArchiveWriter&)> misuse;
+    };
+    const Bytes three = ToBytes("abc");
+    const Case cases[] = {
+        {"NamesOutOfOrder",
+         [&](ArchiveWriter& a) {
+             (void)a.AddEntry("b", three);
+             return a.AddEntry("a", three);
+         }},
+        {"NameTwice",
+         [&](ArchiveWriter& a) {
+             (void)a.AddEntry("a", three);
+             return a.AddEntry("a", three);
+         }},
+        {"MoreBytesThanTheLength",
+         [&](ArchiveWriter& a) {
+             (void)a.BeginEntry("a", 2);
+             return a.Write(three);
+         }},
+        {"FewerBytesThanTheLength",
+         [&](ArchiveWriter& a) {
+             (void)a.BeginEntry("a", 4);
+             (void)a.Write(three);
+             return a.AddEntry("b", three);
+         }},
+        {"EndedBeforeItsLength",
+         [&](ArchiveWriter& a) {
+             (void)a.BeginEntry("a", 4);
+             return a.Finish().Status();
+         }},
+        {"HeaderOfAnotherLength",
+         [&](ArchiveWriter& a) {
+             (void)a.BeginEntryWithHeaderLater("a", 12);
+             return a.EndEntryWithHeader(three);
+         }},
+        {"HeaderNeverGiven",
+         [&](ArchiveWriter& a) {
+             (void)a.BeginEntryWithHeaderLater("a", 3);
+             return a.Finish().Status();
+         }},
+        {"BytesOutsideAnEntry", [&](ArchiveWriter& a) { return a.Write(three); }},
+    };
+    for (const Case& c : cases) {
+        ChunkedOutputSink sink;
+        ArchiveWriter archive(sink, 2);
+        const Status status = c.misuse(archive);
+        EXPECT_EQ(status.Kind(), FailureKind::kUnexpected) << c.label << ": " << status.Reason();
+        EXPECT_FALSE(archive.AddEntry("z", three)) << c.label << ": the writer stays failed";
+    }
+}
+
+// The pieces set aside behind an open place follow it once it is filled, in
+// order, however the places are filled.
+TEST(PlaceHoldingOutput, PassesEverythingOnInStreamOrder)
+{
+    ChunkedOutputSink output;
+    MemorySpillStore spill;
+    PlaceHoldingOutput inOrder(output, spill);
+    inOrder.Append(ToBytes("a"));
+    const std::size_t first = inOrder.Reserve();
+    inOrder.Append(ToBytes("c"));
+    const std::size_t second = inOrder.Reserve();
+    inOrder.Append(ToBytes("e"));
+    EXPECT_EQ(output.Length(), 1u) << "nothing passes an open place";
+    inOrder.Fill(second, ToBytes("d"));
+    EXPECT_EQ(output.Length(), 1u);
+    EXPECT_FALSE(inOrder.Complete());
+    inOrder.Fill(first, ToBytes("b"));
+    EXPECT_TRUE(inOrder.Complete());
+    inOrder.Append(ToBytes("f"));
+    EXPECT_EQ(ToText(output.Take()), "abcdef");
+    EXPECT_EQ(inOrder.Spilled(), 2u);
+    EXPECT_THROW(inOrder.Fill(first, ToBytes("x")), std::logic_error);
 }
 
 } // namespace

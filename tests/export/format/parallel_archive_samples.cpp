@@ -78,13 +78,13 @@ int main(int argc, char** argv)
         const Bytes content = Content(size, static_cast<std::uint32_t>(size));
         ok = Save(folder + name + ".bin", content) && ok;
         for (const unsigned workers : workerCounts) {
-            ChunkedOutputSink sink(kMaxArchiveLength);
+            ChunkedOutputSink sink;
             {
                 ParallelGzipWriter writer(sink, workers);
-                writer.Put(content.data(), content.size());
+                writer.Put(content);
                 writer.Finish();
             }
-            ok = Save(folder + name + "-" + std::to_string(workers) + ".gz", *sink.Take()) && ok;
+            ok = Save(folder + name + "-" + std::to_string(workers) + ".gz", sink.Take()) && ok;
         }
     }
 
@@ -104,7 +104,7 @@ int main(int argc, char** argv)
         }
         ok = Save(folder + name + ".bin", Records(files)) && ok;
         for (const unsigned workers : workerCounts) {
-            const std::optional<Bytes> archive = ArchiveFileSet(files, {}, kMaxArchiveLength, workers);
+            const Result<Bytes> archive = ArchiveFileSet(files, {}, kMaxArchiveLength, workers);
             ok = archive && Save(folder + name + "-" + std::to_string(workers) + ".gz", *archive) && ok;
         }
     }

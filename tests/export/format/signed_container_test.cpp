@@ -2,6 +2,7 @@
 
 #include <cryptopp/osrng.h>
 
+#include <algorithm>
 #include <string>
 
 #include "format/little_endian.h"
@@ -18,9 +19,9 @@ protected:
 
     Bytes Sign(const Bytes& data)
     {
-        std::optional<Bytes> container = SignPayload(key_, random_, std::span<const std::uint8_t>(data));
-        EXPECT_TRUE(container);
-        return container.value_or(Bytes());
+        Result<Bytes> container = SignPayload(key_, random_, std::span<const std::uint8_t>(data));
+        EXPECT_TRUE(container) << container.Reason();
+        return container ? std::move(*container) : Bytes();
     }
 
     CryptoPP::InvertibleRSAFunction key_;
@@ -46,9 +47,30 @@ TEST_F(SignedContainerTest, SameDataGivesTheSameContainer)
 {
     const Bytes data = ToBytes("the archive");
     EXPECT_EQ(Sign(data), Sign(data));
-    std::optional<Bytes> inPlace = SignPayload(key_, random_, Bytes(data));
+    Result<Bytes> inPlace = SignPayload(key_, random_, Bytes(data));
     ASSERT_TRUE(inPlace);
     EXPECT_EQ(*inPlace, Sign(data));
+}
+
+// Signing while the data is made: the header is known in length before the
+// data and, given the data in any pieces, is that of the whole container.
+TEST_F(SignedContainerTest, SigningAsTheDataComesGivesTheSameHeader)
+{
+    Bytes data(300000);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<std::uint8_t>(i * 7919 >> 5);
+    }
+    const Bytes whole = Sign(data);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{4093}, data.size()}) {
+        ContainerSigner signer(key_, random_);
+        EXPECT_EQ(signer.HeaderLength(), whole.size() - data.size());
+        for (std::size_t offset = 0; offset < data.size(); offset += piece) {
+            signer.Absorb(std::span(data).subspan(offset, std::min(piece, data.size() - offset)));
+        }
+        const Result<Bytes> header = signer.Header();
+        ASSERT_TRUE(header) << header.Reason();
+        EXPECT_TRUE(std::equal(header->begin(), header->end(), whole.begin())) << "pieces of " << piece;
+    }
 }
 
 // Checked with the public key the build wrote, not with the signing code.
@@ -75,8 +97,8 @@ TEST(SignPayload, FailsWithAKeyThatCannotSign)
     const CryptoPP::InvertibleRSAFunction noKey;
     CryptoPP::AutoSeededRandomPool random;
     const Bytes data = ToBytes("records");
-    EXPECT_FALSE(SignPayload(noKey, random, std::span<const std::uint8_t>(data)));
-    EXPECT_FALSE(SignPayload(noKey, random, Bytes(data)));
+    EXPECT_EQ(SignPayload(noKey, random, std::span<const std::uint8_t>(data)).Kind(), FailureKind::kSigning);
+    EXPECT_EQ(SignPayload(noKey, random, Bytes(data)).Kind(), FailureKind::kSigning);
 }
 
 TEST(VerificationKey, IsThePublicKeyTheBuildWrote)

@@ -18,8 +18,8 @@ class SignedFileInspectionTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(LoadSigningKey(key_)); }
 
-    Bytes Signed(const Bytes& archive) { return SignPayload(key_, random_, std::span<const std::uint8_t>(archive)).value(); }
-    Bytes SignedSet(const FileSet& files) { return Signed(ArchiveFileSet(files).value()); }
+    Bytes Signed(const Bytes& archive) { return *SignPayload(key_, random_, std::span<const std::uint8_t>(archive)); }
+    Bytes SignedSet(const FileSet& files) { return Signed(*ArchiveFileSet(files)); }
 
     // The lines of an inspection, each indented by its depth, problems marked with "!".
     std::string Inspect(const Bytes& file, InspectionResult& result)

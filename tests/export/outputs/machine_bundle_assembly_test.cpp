@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cryptopp/osrng.h>
+
+#include <filesystem>
+#include <optional>
 #include <string>
 
+#include "format/archive_writer.h"
+#include "format/parallel_gzip_writer.h"
+#include "format/signed_container.h"
+#include "format/signing_key.h"
 #include "outputs/machine_bundle_assembly.h"
 #include "outputs/machine_preparation.h"
 #include "tests/export/export_test_support.h"
@@ -9,8 +17,28 @@
 
 namespace {
 
+// Bytes that deflate cannot shrink, so that the payload and the bundle span
+// several of the compressor's blocks.
+std::string Noise(std::size_t size, std::uint32_t seed)
+{
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 24);
+    }
+    return bytes;
+}
+
 class BundleAssemblyTest : public testing::Test {
 protected:
+    MachineContents Contents()
+    {
+        std::wstring guid = kSampleGuid;
+        Result<MachineContents> contents = ReadMachineContents(document_, L"Don't change", &guid);
+        EXPECT_TRUE(contents) << contents.Reason();
+        return contents ? std::move(*contents) : MachineContents();
+    }
+
     PreparedMachine Prepare()
     {
         std::wstring guid = kSampleGuid;
@@ -19,29 +47,70 @@ protected:
         return prepared ? std::move(*prepared) : PreparedMachine();
     }
 
+    // The bundle as it was made before it was streamed: the finished payloads
+    // archived and signed, in memory.
+    Bytes BundleOfFinishedPayloads(const std::optional<PostFile>& post)
+    {
+        PreparedMachine prepared = Prepare();
+        FileSet files;
+        files["Mill.TorlaSim"] = std::move(prepared.machinePayload);
+        files["Mill.TorlaSimCfg"] = std::move(prepared.configurationPayload);
+        if (post) {
+            files[post->name] = post->bytes;
+        }
+        CryptoPP::InvertibleRSAFunction key;
+        EXPECT_TRUE(LoadSigningKey(key));
+        CryptoPP::AutoSeededRandomPool random;
+        Result<Bytes> bundle = SignPayload(key, random, *ArchiveFileSet(files, {}, kMaxArchiveLength, 1));
+        EXPECT_TRUE(bundle);
+        return bundle ? std::move(*bundle) : Bytes();
+    }
+
     PortableScratchFolder folder_;
     std::wstring document_ = WriteSampleMachine(folder_);
 };
 
-TEST_F(BundleAssemblyTest, HoldsBothPayloadsUnchangedMachineFirst)
+// Byte for byte the bundle of the finished payloads, whatever the number of
+// workers and wherever the post sorts against the payloads: the payload's
+// signature, which the bundle's first blocks wait for, comes out right, and so
+// does the order of everything set aside meanwhile.
+TEST_F(BundleAssemblyTest, StreamedBundleIsTheBundleOfTheFinishedPayloads)
 {
-    PreparedMachine prepared = Prepare();
-    const Bytes machine = prepared.machinePayload;
-    ASSERT_FALSE(machine.empty());
-    const Bytes configuration = prepared.configurationPayload;
-    const Result<Bytes> bundle = AssembleMachineBundle(std::move(prepared), "Mill", std::nullopt);
-    ASSERT_TRUE(bundle);
+    // Enough geometry that the payload, and the bundle around it, span several blocks.
+    folder_.Write("machines/Mill/parts/base.stl", Noise(3 * kGzipBlockSize + 4321, 5));
+    const std::optional<PostFile> posts[] = {
+        std::nullopt,
+        PostFile{"Fanuc.pst", ToBytes(Noise(kGzipBlockSize + 100, 6))}, // before the payloads
+        PostFile{"Mill.TorlaSimA.pst", ToBytes("between the payloads")},
+        PostFile{"mill3x.pst", ToBytes("after the payloads")},
+    };
+    const MachineContents machine = Contents();
+    for (const std::optional<PostFile>& post : posts) {
+        const Bytes expected = BundleOfFinishedPayloads(post);
+        for (const unsigned workers : {1u, 3u}) {
+            const Result<Bytes> streamed = AssembleMachineBundle(machine, "Mill", post, {}, workers);
+            ASSERT_TRUE(streamed) << streamed.Reason();
+            EXPECT_TRUE(*streamed == expected) << (post ? post->name : "no post") << ", " << workers << " workers";
+        }
+    }
+}
+
+TEST_F(BundleAssemblyTest, HoldsBothPayloadsMachineFirstEachSigned)
+{
+    const Result<Bytes> bundle = AssembleMachineBundle(Contents(), "Mill", std::nullopt);
+    ASSERT_TRUE(bundle) << bundle.Reason();
     const auto entries = OpenSignedFile(*bundle);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries.begin()->first, "Mill.TorlaSim");
-    EXPECT_EQ(entries.at("Mill.TorlaSim"), ToText(machine));
-    EXPECT_EQ(entries.at("Mill.TorlaSimCfg"), ToText(configuration));
+    const auto machine = OpenSignedFile(ToBytes(entries.at("Mill.TorlaSim")));
+    EXPECT_EQ(machine.at("parts\\base.stl"), kSampleGeometry);
+    EXPECT_EQ(OpenSignedFile(ToBytes(entries.at("Mill.TorlaSimCfg"))).at("config.json"), machine.at("config.json"));
 }
 
 TEST_F(BundleAssemblyTest, CarriesThePostUnderItsOwnName)
 {
     const Result<Bytes> bundle =
-        AssembleMachineBundle(Prepare(), "Mill", PostFile{"mill3x.pst", ToBytes("post text")});
+        AssembleMachineBundle(Contents(), "Mill", PostFile{"mill3x.pst", ToBytes("post text")});
     ASSERT_TRUE(bundle);
     const auto entries = OpenSignedFile(*bundle);
     EXPECT_EQ(entries.size(), 3u);
@@ -51,16 +120,15 @@ TEST_F(BundleAssemblyTest, CarriesThePostUnderItsOwnName)
 TEST_F(BundleAssemblyTest, RefusesAPostNamedLikeAPayload)
 {
     const Result<Bytes> refused =
-        AssembleMachineBundle(Prepare(), "Mill", PostFile{"Mill.TorlaSimCfg", ToBytes("x")});
+        AssembleMachineBundle(Contents(), "Mill", PostFile{"Mill.TorlaSimCfg", ToBytes("x")});
     EXPECT_EQ(refused.Kind(), FailureKind::kInvalidPost);
     EXPECT_NE(refused.Reason().find("Mill.TorlaSimCfg"), std::string::npos) << refused.Reason();
-    EXPECT_FALSE(AssembleMachineBundle(PreparedMachine(), "Mill", std::nullopt));
 }
 
 TEST_F(BundleAssemblyTest, SameGuidGivesTheSameBundle)
 {
-    const Result<Bytes> first = AssembleMachineBundle(Prepare(), "Mill", std::nullopt);
-    const Result<Bytes> second = AssembleMachineBundle(Prepare(), "Mill", std::nullopt);
+    const Result<Bytes> first = AssembleMachineBundle(Contents(), "Mill", std::nullopt);
+    const Result<Bytes> second = AssembleMachineBundle(Contents(), "Mill", std::nullopt);
     ASSERT_TRUE(first);
     ASSERT_TRUE(second);
     EXPECT_EQ(*first, *second);
@@ -69,9 +137,21 @@ TEST_F(BundleAssemblyTest, SameGuidGivesTheSameBundle)
 TEST_F(BundleAssemblyTest, CancelledWhenProgressSaysStop)
 {
     const Result<Bytes> bundle = AssembleMachineBundle(
-        Prepare(), "Mill", std::nullopt, [](ExportStep, std::uint64_t, std::uint64_t) { return false; });
+        Contents(), "Mill", std::nullopt, [](ExportStep, std::uint64_t, std::uint64_t) { return false; });
     EXPECT_EQ(bundle.Kind(), FailureKind::kCancelled);
     EXPECT_EQ(bundle.Reason(), kExportCancelled);
+}
+
+// A geometry file is read when it is archived: one that went since the
+// machine was read fails the export, naming the file, instead of shipping a
+// machine without it.
+TEST_F(BundleAssemblyTest, FailsWhenAGeometryFileGoesBeforeItIsRead)
+{
+    const MachineContents machine = Contents();
+    std::filesystem::remove(folder_.Root() / "machines" / "Mill" / "parts" / "base.stl");
+    const Result<Bytes> bundle = AssembleMachineBundle(machine, "Mill", std::nullopt);
+    EXPECT_EQ(bundle.Kind(), FailureKind::kUnreadableFile);
+    EXPECT_NE(bundle.Reason().find("base.stl"), std::string::npos) << bundle.Reason();
 }
 
 } // namespace

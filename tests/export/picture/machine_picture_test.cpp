@@ -207,7 +207,9 @@ TEST_F(MachinePictureTest, ABundleShowsTheMachineItsSignaturesVouchFor)
     Result<PreparedMachine> prepared = PrepareMachineExport(document, kUnchangedOrientation);
     ASSERT_TRUE(prepared) << prepared.Reason();
     const Bytes machinePayload = prepared->machinePayload;
-    Result<Bytes> bundle = AssembleMachineBundle(std::move(*prepared), "Mill", std::nullopt);
+    const Result<MachineContents> contents = ReadMachineContents(document, kUnchangedOrientation);
+    ASSERT_TRUE(contents) << contents.Reason();
+    Result<Bytes> bundle = AssembleMachineBundle(*contents, "Mill", std::nullopt);
     ASSERT_TRUE(bundle) << bundle.Reason();
     scratch_.Write("out/Mill.TorlaSimBundle", *bundle);
     scratch_.Write("out/Mill.TorlaSim", machinePayload);

@@ -1,11 +1,14 @@
 // The writer and the readers live apart (ArchiveFileSet and SignPayload write;
 // the container parser, the archive stream and the inspection read): any file
-// set the writer writes, the readers read back exactly, verified.
+// set the writer writes, the readers read back exactly, verified. The same set
+// streamed through ArchiveWriter in odd pieces, its first entry's head filled
+// in at its end, gives the same bytes.
 //
 // Input: entries separated by a zero byte, each "name" or "name=data"; a name
 // given twice keeps its last data, as in a FileSet.
 #include <cryptopp/osrng.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <span>
@@ -14,6 +17,8 @@
 
 #include "format/archive_reader.h"
 #include "format/archive_writer.h"
+#include "format/chunked_output_sink.h"
+#include "format/place_holding_output.h"
 #include "format/signed_container.h"
 #include "format/signed_container_reader.h"
 #include "format/signed_file_inspection.h"
@@ -55,6 +60,35 @@ public:
     Bytes* current = nullptr;
 };
 
+// The archive written entry by entry in pieces of `piece` bytes, the first
+// entry's first few bytes given only after the rest of it.
+Bytes Streamed(const FileSet& files, std::size_t piece)
+{
+    ChunkedOutputSink output;
+    MemorySpillStore spill;
+    PlaceHoldingOutput inOrder(output, spill);
+    {
+        ArchiveWriter archive(inOrder, 2);
+        bool first = true;
+        for (const auto& [name, data] : files) {
+            const std::span<const std::uint8_t> bytes(data);
+            const std::size_t head = first ? std::min<std::size_t>(bytes.size(), 3) : 0;
+            FUZZ_EXPECT(first ? archive.BeginEntryWithHeaderLater(name, head).Ok()
+                              : archive.BeginEntry(name, bytes.size()).Ok());
+            for (std::size_t offset = head; offset < bytes.size(); offset += piece) {
+                FUZZ_EXPECT(archive.Write(bytes.subspan(offset, std::min(piece, bytes.size() - offset))).Ok());
+            }
+            if (first) {
+                FUZZ_EXPECT(archive.EndEntryWithHeader(bytes.first(head)).Ok());
+            }
+            first = false;
+        }
+        FUZZ_EXPECT(archive.Finish().Ok());
+    }
+    FUZZ_EXPECT(inOrder.Complete());
+    return output.Take();
+}
+
 struct Keys {
     CryptoPP::InvertibleRSAFunction signing;
     CryptoPP::RSAFunction verification;
@@ -79,8 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static CryptoPP::AutoSeededRandomPool random;
     const FileSet files = FileSetOf(std::string_view(reinterpret_cast<const char*>(data), size));
 
-    const std::optional<Bytes> archive = ArchiveFileSet(files);
-    FUZZ_EXPECT(archive.has_value());
+    const Result<Bytes> archive = ArchiveFileSet(files);
+    FUZZ_EXPECT(archive.Ok());
+    FUZZ_EXPECT(Streamed(files, 1 + size % 7) == *archive);
     Collector collector;
     DecompressionAllowance allowance = DecompressionAllowance::ForInput(archive->size());
     std::string error;
@@ -89,8 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Signing is slow with the build's key: only for every few inputs.
     if (size % 32 == 0) {
-        const std::optional<Bytes> container = SignPayload(keys.signing, random, std::span<const std::uint8_t>(*archive));
-        FUZZ_EXPECT(container.has_value());
+        const Result<Bytes> container = SignPayload(keys.signing, random, std::span<const std::uint8_t>(*archive));
+        FUZZ_EXPECT(container.Ok());
         const std::optional<SignedContainerView> view = ParseSignedContainer(*container, error);
         FUZZ_EXPECT(view.has_value());
         FUZZ_EXPECT(std::equal(view->data.begin(), view->data.end(), archive->begin(), archive->end()));
