@@ -30,7 +30,7 @@ protected:
         files["a.txt"] = ToBytes("new a");
         files["sub\\b.txt"] = ToBytes("new b");
         files["z.txt"] = ToBytes("new z");
-        folder_.Write("machine.TorlaSim", SignPayload(key, random, ArchiveFileSet(files).value()).value());
+        folder_.Write("machine.TorlaSim", *SignPayload(key, random, *ArchiveFileSet(files)));
         folder_.Write("target/a.txt", "old a");
         folder_.Write("target/keep.txt", "old keep");
         folder_.Write("target/z.txt", "old z");
