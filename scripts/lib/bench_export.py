@@ -46,8 +46,12 @@ class Export:
     largest resident size of its processes."""
 
     def __init__(self, args, exe, machine, bundle):
-        command = [args.wine_run, args.prefix, exe, "export", windows_path(os.path.join(machine, "Bench.mcfg")),
-                   "--bundle", windows_path(bundle), "--guid", GUID, "--stats", "--progress"]
+        # /usr/bin/time measures the process tree from a small process of its
+        # own: a child forked from this script would count the script's memory.
+        resident = os.path.join(args.work, "resident.txt")
+        command = ["/usr/bin/time", "-f", "%M", "-o", resident, args.wine_run, args.prefix, exe, "export",
+                   windows_path(os.path.join(machine, "Bench.mcfg")), "--bundle", windows_path(bundle),
+                   "--guid", GUID, "--stats", "--progress"]
         env = dict(os.environ, RIGSMITH_PHASE_TIMES="1")
         self.steps = {}
         self.lines = []
@@ -64,11 +68,12 @@ class Export:
 
         reader = threading.Thread(target=read_errors)
         reader.start()
-        _, status, usage = os.wait4(process.pid, 0)
+        status = process.wait()
         reader.join()
         self.seconds = time.monotonic() - start
-        self.max_rss = usage.ru_maxrss * 1024
-        if os.waitstatus_to_exitcode(status) != 0:
+        with open(resident) as f:
+            self.max_rss = int(f.read().split()[-1]) * 1024
+        if status != 0:
             sys.exit("bench-export: the export failed:\n" + "\n".join(self.lines))
         stats = self.find(r"rigsmith: stats: ([0-9.]+) s, peak working set (\d+) bytes")
         self.inside = float(stats.group(1)) if stats else None
