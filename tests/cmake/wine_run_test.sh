@@ -14,7 +14,7 @@ fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 rm -rf "$work"
 mkdir -p "$work/bin" "$work/prefix"
 # A prefix that counts as made: wine-prefix-init leaves it alone.
-touch "$work/prefix/.rigsmith-ready"
+touch "$work/prefix/.rigsmith-ready" "$work/prefix/.rigsmith-unmanaged"
 # The stand-in takes its behaviour from FAKE_WINE, one word per run in order:
 # "silent" fails with nothing printed, "loud" fails with a message, "ok" prints and succeeds.
 cat >"$work/bin/wine" <<'STAND_IN'
