@@ -133,6 +133,8 @@ void ParallelGzipWriter::Fill(std::size_t part, std::span<const std::uint8_t> by
     --openParts_;
 
     std::unique_lock lock(mutex_);
+    // In stream order: those given a place come before those still in flight.
+    std::vector<Job*> released;
     const auto update = [&](Job& job) {
         if (!job.waiting) {
             return;
@@ -140,15 +142,16 @@ void ParallelGzipWriter::Fill(std::size_t part, std::span<const std::uint8_t> by
         Patch(job.dictionary, job.start - job.dictionary.size(), start, bytes);
         Patch(job.input, job.start, start, bytes);
         if (!TouchesOpenPart(job)) {
-            Release(lock, job);
+            released.push_back(&job);
         }
     };
-    for (const std::unique_ptr<Job>& job : inFlight_) {
-        update(*job);
-    }
     for (const std::unique_ptr<Job>& job : placed_) {
         update(*job);
     }
+    for (const std::unique_ptr<Job>& job : inFlight_) {
+        update(*job);
+    }
+    Release(lock, released);
     FillFinishedPlaces(lock);
     lock.unlock();
     workReady_.notify_all();
@@ -197,21 +200,27 @@ bool ParallelGzipWriter::TouchesOpenPart(const Job& job) const
     });
 }
 
-// Hands a job whose open bytes are all filled to a worker, or compresses it here.
-void ParallelGzipWriter::Release(std::unique_lock<std::mutex>& lock, Job& job)
+// Hands jobs whose open bytes are all filled to the workers, or compresses
+// them here. They go before the jobs queued already: the output has held back
+// everything after the first of them, and lets it all go once it is in.
+void ParallelGzipWriter::Release(std::unique_lock<std::mutex>& lock, const std::vector<Job*>& jobs)
 {
-    job.waiting = false;
+    for (Job* job : jobs) {
+        job->waiting = false;
+    }
     if (!workers_.empty()) {
-        queue_.push_back(&job);
+        queue_.insert(queue_.begin(), jobs.begin(), jobs.end());
         return;
     }
     if (!inlineCompressor_) {
         inlineCompressor_ = std::make_unique<DeflateBlockCompressor>();
     }
-    lock.unlock();
-    job.Run(*inlineCompressor_);
-    lock.lock();
-    job.done = true;
+    for (Job* job : jobs) {
+        lock.unlock();
+        job->Run(*inlineCompressor_);
+        lock.lock();
+        job->done = true;
+    }
 }
 
 void ParallelGzipWriter::Submit(bool last)
@@ -238,7 +247,7 @@ void ParallelGzipWriter::Submit(bool last)
     if (workers_.empty()) {
         inFlight_.push_back(std::move(job));
         if (!submitted.waiting) {
-            Release(lock, submitted);
+            Release(lock, {&submitted});
         }
         WriteFinished(lock, 0);
         return;

@@ -85,7 +85,7 @@ private:
 
     void Submit(bool last);
     [[nodiscard]] bool TouchesOpenPart(const Job& job) const;
-    void Release(std::unique_lock<std::mutex>& lock, Job& job);
+    void Release(std::unique_lock<std::mutex>& lock, const std::vector<Job*>& jobs);
     void WriteFinished(std::unique_lock<std::mutex>& lock, std::size_t keepInFlight);
     void FillFinishedPlaces(std::unique_lock<std::mutex>& lock);
     void Emit(std::unique_lock<std::mutex>& lock, const Job& job, std::span<const std::uint8_t> bytes,
