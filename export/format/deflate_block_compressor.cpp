@@ -87,8 +87,8 @@ bool DeflateBlockCompressor::LooksIncompressible(std::span<const std::uint8_t> i
     return sample.total_out >= kSampleSize;
 }
 
-void DeflateBlockCompressor::Compress(std::span<const std::uint8_t> dictionary, std::span<const std::uint8_t> input,
-                                      bool last, Bytes& output)
+std::size_t DeflateBlockCompressor::Compress(std::span<const std::uint8_t> dictionary,
+                                             std::span<const std::uint8_t> input, bool last, Bytes& output)
 {
     z_stream& stream = streams_->block;
     Check(deflateReset(&stream), "resetting");
@@ -101,14 +101,16 @@ void DeflateBlockCompressor::Compress(std::span<const std::uint8_t> dictionary, 
               "priming the window");
     }
 
-    const std::size_t start = output.size();
     // deflateBound covers one whole call; a sync flush adds its empty stored block.
     std::size_t room = 64;
     for (std::size_t offset = 0; offset < input.size(); offset += kMaxPiece) {
         room += deflateBound(&stream, static_cast<uLong>(std::min(kMaxPiece, input.size() - offset)));
     }
-    output.resize(start + room);
-    stream.next_out = output.data() + start;
+    // A buffer used before keeps its size, so that it is not cleared each time.
+    if (output.size() < room) {
+        output.resize(room);
+    }
+    stream.next_out = output.data();
     stream.avail_out = static_cast<uInt>(std::min<std::size_t>(room, kMaxPiece));
 
     std::size_t offset = 0;
@@ -128,5 +130,5 @@ void DeflateBlockCompressor::Compress(std::span<const std::uint8_t> dictionary, 
             break;
         }
     }
-    output.resize(static_cast<std::size_t>(stream.next_out - output.data()));
+    return static_cast<std::size_t>(stream.next_out - output.data());
 }

@@ -27,11 +27,14 @@ public:
     DeflateBlockCompressor(const DeflateBlockCompressor&) = delete;
     DeflateBlockCompressor& operator=(const DeflateBlockCompressor&) = delete;
 
-    // Appends the block's deflate bytes to `output`. `dictionary` is the (at
-    // most 32 KiB) input just before the block, empty for the first. Throws
-    // std::runtime_error when zlib fails and std::bad_alloc without memory.
-    void Compress(std::span<const std::uint8_t> dictionary, std::span<const std::uint8_t> input, bool last,
-                  Bytes& output);
+    // Writes the block's deflate bytes at the start of `output`, which grows
+    // to the most they can take (and never shrinks, so that a buffer used
+    // again is not cleared again), and returns how many there are.
+    // `dictionary` is the (at most 32 KiB) input just before the block, empty
+    // for the first. Throws std::runtime_error when zlib fails and
+    // std::bad_alloc without memory.
+    std::size_t Compress(std::span<const std::uint8_t> dictionary, std::span<const std::uint8_t> input, bool last,
+                         Bytes& output);
 
 private:
     bool LooksIncompressible(std::span<const std::uint8_t> input);

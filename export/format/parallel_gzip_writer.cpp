@@ -22,7 +22,8 @@ struct ParallelGzipWriter::Job {
     std::size_t place = 0; // in the output, once it reached the front while waiting
 
     std::size_t inputLength = 0;
-    Bytes output;
+    Bytes output; // its first outputLength bytes
+    std::size_t outputLength = 0;
     std::uint32_t crc = 0;
     bool done = false;
     std::exception_ptr error;
@@ -30,15 +31,15 @@ struct ParallelGzipWriter::Job {
     void Run(DeflateBlockCompressor& compressor)
     {
         try {
-            compressor.Compress(dictionary, input, last, output);
+            outputLength = compressor.Compress(dictionary, input, last, output);
             inputLength = input.size();
             crc = static_cast<std::uint32_t>(crc32(0, input.data(), static_cast<uInt>(input.size())));
         } catch (...) {
             error = std::current_exception();
         }
-        Bytes().swap(dictionary);
-        Bytes().swap(input);
     }
+
+    [[nodiscard]] std::span<const std::uint8_t> Compressed() const { return {output.data(), outputLength}; }
 };
 
 namespace {
@@ -132,6 +133,8 @@ void ParallelGzipWriter::Fill(std::size_t part, std::span<const std::uint8_t> by
     --openParts_;
 
     std::unique_lock lock(mutex_);
+    // In stream order: those given a place come before those still in flight.
+    std::vector<Job*> released;
     const auto update = [&](Job& job) {
         if (!job.waiting) {
             return;
@@ -139,15 +142,16 @@ void ParallelGzipWriter::Fill(std::size_t part, std::span<const std::uint8_t> by
         Patch(job.dictionary, job.start - job.dictionary.size(), start, bytes);
         Patch(job.input, job.start, start, bytes);
         if (!TouchesOpenPart(job)) {
-            Release(lock, job);
+            released.push_back(&job);
         }
     };
-    for (const std::unique_ptr<Job>& job : inFlight_) {
-        update(*job);
-    }
     for (const std::unique_ptr<Job>& job : placed_) {
         update(*job);
     }
+    for (const std::unique_ptr<Job>& job : inFlight_) {
+        update(*job);
+    }
+    Release(lock, released);
     FillFinishedPlaces(lock);
     lock.unlock();
     workReady_.notify_all();
@@ -196,21 +200,27 @@ bool ParallelGzipWriter::TouchesOpenPart(const Job& job) const
     });
 }
 
-// Hands a job whose open bytes are all filled to a worker, or compresses it here.
-void ParallelGzipWriter::Release(std::unique_lock<std::mutex>& lock, Job& job)
+// Hands jobs whose open bytes are all filled to the workers, or compresses
+// them here. They go before the jobs queued already: the output has held back
+// everything after the first of them, and lets it all go once it is in.
+void ParallelGzipWriter::Release(std::unique_lock<std::mutex>& lock, const std::vector<Job*>& jobs)
 {
-    job.waiting = false;
+    for (Job* job : jobs) {
+        job->waiting = false;
+    }
     if (!workers_.empty()) {
-        queue_.push_back(&job);
+        queue_.insert(queue_.begin(), jobs.begin(), jobs.end());
         return;
     }
     if (!inlineCompressor_) {
         inlineCompressor_ = std::make_unique<DeflateBlockCompressor>();
     }
-    lock.unlock();
-    job.Run(*inlineCompressor_);
-    lock.lock();
-    job.done = true;
+    for (Job* job : jobs) {
+        lock.unlock();
+        job->Run(*inlineCompressor_);
+        lock.lock();
+        job->done = true;
+    }
 }
 
 void ParallelGzipWriter::Submit(bool last)
@@ -225,17 +235,19 @@ void ParallelGzipWriter::Submit(bool last)
     window_.assign(pending_.end() - static_cast<std::ptrdiff_t>(keep), pending_.end());
     job->input.swap(pending_);
     pendingStart_ += job->input.size();
-    if (!last) {
-        pending_.reserve(kGzipBlockSize);
-    }
     job->waiting = TouchesOpenPart(*job);
 
     std::unique_lock lock(mutex_);
+    if (!last) {
+        pending_ = Spare(spareInputs_);
+        pending_.reserve(kGzipBlockSize);
+    }
+    job->output = Spare(spareOutputs_);
     Job& submitted = *job;
     if (workers_.empty()) {
         inFlight_.push_back(std::move(job));
         if (!submitted.waiting) {
-            Release(lock, submitted);
+            Release(lock, {&submitted});
         }
         WriteFinished(lock, 0);
         return;
@@ -279,7 +291,8 @@ void ParallelGzipWriter::WriteFinished(std::unique_lock<std::mutex>& lock, std::
                 std::rethrow_exception(job->error);
             }
             if (job->done) {
-                Emit(lock, *job, job->output, nullptr);
+                Emit(lock, *job, job->Compressed(), nullptr);
+                Recycle(*job);
             } else {
                 Emit(lock, *job, {}, &job->place);
                 placed_.push_back(std::move(job));
@@ -307,10 +320,38 @@ void ParallelGzipWriter::FillFinishedPlaces(std::unique_lock<std::mutex>& lock)
             std::rethrow_exception(job->error);
         }
         lock.unlock();
-        output_.Fill(job->place, job->output);
+        output_.Fill(job->place, job->Compressed());
         lock.lock();
         checks_[job->index] = {job->crc, job->inputLength};
-        outputLength_ += job->output.size();
+        outputLength_ += job->outputLength;
+        Recycle(*job);
+    }
+}
+
+// A buffer of an earlier block, or a new one: fresh memory costs the system a
+// page fault and a clearing for every page of every block. Called with the lock held.
+Bytes ParallelGzipWriter::Spare(std::vector<Bytes>& spares)
+{
+    Bytes buffer;
+    if (!spares.empty()) {
+        buffer.swap(spares.back());
+        spares.pop_back();
+    }
+    return buffer;
+}
+
+// Keeps a written job's buffers for later blocks, a few more than are ever in
+// flight: its input emptied, its output as it is (the compressor writes over it).
+// Called with the lock held.
+void ParallelGzipWriter::Recycle(Job& job)
+{
+    const std::size_t keep = maxInFlight_ + 2;
+    if (spareInputs_.size() < keep) {
+        job.input.clear();
+        spareInputs_.push_back(std::move(job.input));
+    }
+    if (spareOutputs_.size() < keep) {
+        spareOutputs_.push_back(std::move(job.output));
     }
 }
 

@@ -85,11 +85,13 @@ private:
 
     void Submit(bool last);
     [[nodiscard]] bool TouchesOpenPart(const Job& job) const;
-    void Release(std::unique_lock<std::mutex>& lock, Job& job);
+    void Release(std::unique_lock<std::mutex>& lock, const std::vector<Job*>& jobs);
     void WriteFinished(std::unique_lock<std::mutex>& lock, std::size_t keepInFlight);
     void FillFinishedPlaces(std::unique_lock<std::mutex>& lock);
     void Emit(std::unique_lock<std::mutex>& lock, const Job& job, std::span<const std::uint8_t> bytes,
               std::size_t* place);
+    static Bytes Spare(std::vector<Bytes>& spares);
+    void Recycle(Job& job);
     void Work();
 
     CompressedOutput& output_;
@@ -111,6 +113,8 @@ private:
     std::deque<std::unique_ptr<Job>> inFlight_; // not written yet, in stream order
     std::list<std::unique_ptr<Job>> placed_;    // given a place in the output; filled once compressed
     std::deque<Job*> queue_;                    // ready for a worker, not started yet
+    std::vector<Bytes> spareInputs_;            // buffers of written blocks, for the next
+    std::vector<Bytes> spareOutputs_;
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };
