@@ -44,6 +44,9 @@ struct ParallelGzipWriter::Job {
 
 namespace {
 
+// Buffers of finished blocks kept for the next, of each kind.
+constexpr std::size_t kSpareBuffers = 1;
+
 // Copies the part of `bytes` (the content of the stream range starting at
 // `partStart`) that falls into `buffer` (the stream range starting at `bufferStart`).
 void Patch(Bytes& buffer, std::uint64_t bufferStart, std::uint64_t partStart, std::span<const std::uint8_t> bytes)
@@ -219,6 +222,7 @@ void ParallelGzipWriter::Release(std::unique_lock<std::mutex>& lock, const std::
         lock.unlock();
         job->Run(*inlineCompressor_);
         lock.lock();
+        RecycleInput(*job);
         job->done = true;
     }
 }
@@ -292,7 +296,7 @@ void ParallelGzipWriter::WriteFinished(std::unique_lock<std::mutex>& lock, std::
             }
             if (job->done) {
                 Emit(lock, *job, job->Compressed(), nullptr);
-                Recycle(*job);
+                RecycleOutput(*job);
             } else {
                 Emit(lock, *job, {}, &job->place);
                 placed_.push_back(std::move(job));
@@ -324,7 +328,7 @@ void ParallelGzipWriter::FillFinishedPlaces(std::unique_lock<std::mutex>& lock)
         lock.lock();
         checks_[job->index] = {job->crc, job->inputLength};
         outputLength_ += job->outputLength;
-        Recycle(*job);
+        RecycleOutput(*job);
     }
 }
 
@@ -340,17 +344,22 @@ Bytes ParallelGzipWriter::Spare(std::vector<Bytes>& spares)
     return buffer;
 }
 
-// Keeps a written job's buffers for later blocks, a few more than are ever in
-// flight: its input emptied, its output as it is (the compressor writes over it).
-// Called with the lock held.
-void ParallelGzipWriter::Recycle(Job& job)
+// Keeps a compressed job's input, emptied, and a written job's output, as it
+// is (the compressor writes over it), for the next blocks: each block takes
+// one of each as one is done, so one of each is plenty. Called with the lock held.
+void ParallelGzipWriter::RecycleInput(Job& job)
 {
-    const std::size_t keep = maxInFlight_ + 2;
-    if (spareInputs_.size() < keep) {
+    if (spareInputs_.size() < kSpareBuffers) {
         job.input.clear();
         spareInputs_.push_back(std::move(job.input));
     }
-    if (spareOutputs_.size() < keep) {
+    Bytes().swap(job.input);
+    Bytes().swap(job.dictionary);
+}
+
+void ParallelGzipWriter::RecycleOutput(Job& job)
+{
+    if (spareOutputs_.size() < kSpareBuffers) {
         spareOutputs_.push_back(std::move(job.output));
     }
 }
@@ -378,6 +387,7 @@ void ParallelGzipWriter::Work()
             job->Run(*compressor);
         }
         lock.lock();
+        RecycleInput(*job);
         job->done = true;
         jobDone_.notify_all();
     }

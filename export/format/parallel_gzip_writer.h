@@ -91,7 +91,8 @@ private:
     void Emit(std::unique_lock<std::mutex>& lock, const Job& job, std::span<const std::uint8_t> bytes,
               std::size_t* place);
     static Bytes Spare(std::vector<Bytes>& spares);
-    void Recycle(Job& job);
+    void RecycleInput(Job& job);
+    void RecycleOutput(Job& job);
     void Work();
 
     CompressedOutput& output_;

@@ -35,6 +35,9 @@ Status CheckPostName(std::string_view postName, std::string_view machineName);
 //    them waits in `spill` and follows them into `bundle` at the end;
 //  - the bundle's header and signature go last, with Overwrite, into room left
 //    at its start.
+// Memory stays at about two megabytes per compression worker, and a few more
+// for the blocks that wait, whatever the size of the machine (its documents
+// and the post file aside, which are read whole).
 // Progress: kCompressingMachine by the geometry's bytes, then
 // kCompressingBundle for what follows the machine payload.
 //
