@@ -1,7 +1,9 @@
 #include "machine/stl_facet_stream.h"
 
+#include "machine/stl_syntax.h"
+
 #include <algorithm>
-#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -10,24 +12,8 @@
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 84;
-constexpr std::size_t kRecordSize = 50;
-
-bool IsBlank(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
-bool SameWord(std::string_view word, std::string_view lowerKeyword)
-{
-    if (word.size() != lowerKeyword.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        const char c = word[i] >= 'A' && word[i] <= 'Z' ? static_cast<char>(word[i] - 'A' + 'a') : word[i];
-        if (c != lowerKeyword[i]) {
-            return false;
-        }
-    }
-    return true;
-}
+constexpr std::size_t kHeaderSize = kStlHeaderSize;
+constexpr std::size_t kRecordSize = kStlRecordSize;
 
 float LoadFloat(const std::uint8_t* bytes)
 {
@@ -51,19 +37,20 @@ StlFacet FacetOfRecord(const std::uint8_t* record)
     return facet;
 }
 
-// A whole word as a number; empty when it is not one. A number beyond a
-// float's range is infinite: the facet then has no finite corner.
+// A whole word as a number, as the check reads it; empty when it is not one.
+// A number beyond a float's range is infinite: the facet then has no finite
+// corner; one too small to represent is zero.
 std::optional<float> ParseFloat(std::string_view word)
 {
-    if (!word.empty() && word.front() == '+') {
-        word.remove_prefix(1);
-    }
-    float value = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (end != word.data() + word.size() || (error != std::errc() && error != std::errc::result_out_of_range)) {
+    const std::optional<double> value = ParseStlNumber(word);
+    if (!value) {
         return std::nullopt;
     }
-    return error == std::errc::result_out_of_range ? std::numeric_limits<float>::infinity() : value;
+    if (!(std::fabs(*value) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+        return std::isnan(*value) ? std::numeric_limits<float>::quiet_NaN()
+                                  : std::copysign(std::numeric_limits<float>::infinity(), *value);
+    }
+    return static_cast<float>(*value);
 }
 
 } // namespace
@@ -104,25 +91,19 @@ void StlFacetStream::Finish()
 
 void StlFacetStream::DecideFormat()
 {
-    if (header_.size() >= kHeaderSize) {
-        const auto* count = reinterpret_cast<const std::uint8_t*>(header_.data() + 80);
-        const std::uint64_t facets = std::uint64_t{count[0]} | (std::uint64_t{count[1]} << 8) |
-                                     (std::uint64_t{count[2]} << 16) | (std::uint64_t{count[3]} << 24);
-        if (facets > 0 && size_ == kHeaderSize + kRecordSize * facets) {
-            mode_ = Mode::kBinary;
-            return;
-        }
-    }
-    std::size_t start = 0;
-    while (start < header_.size() && IsBlank(static_cast<std::uint8_t>(header_[start]))) {
-        ++start;
-    }
-    if (header_.size() - start >= 5 && SameWord(std::string_view(header_).substr(start, 5), "solid")) {
+    switch (DecideStlFormat(header_, size_)) {
+    case StlFormat::kBinary:
+        mode_ = Mode::kBinary;
+        return;
+    case StlFormat::kAscii: {
         mode_ = Mode::kAscii;
         const std::string header = std::move(header_);
         header_.clear();
         ConsumeAscii(std::span(reinterpret_cast<const std::uint8_t*>(header.data()), header.size()));
         return;
+    }
+    case StlFormat::kNeither:
+        break;
     }
     mode_ = Mode::kNone;
 }
@@ -151,7 +132,7 @@ void StlFacetStream::ConsumeBinary(std::span<const std::uint8_t> piece)
 void StlFacetStream::ConsumeAscii(std::span<const std::uint8_t> piece)
 {
     for (const std::uint8_t c : piece) {
-        if (IsBlank(c)) {
+        if (IsStlBlank(c)) {
             AsciiWord();
         } else if (word_.size() < kLongestWord) {
             word_.push_back(static_cast<char>(c));
@@ -170,13 +151,13 @@ void StlFacetStream::AsciiWord()
     std::optional<float> number;
     if (wordTooLong_) {
         numbersFor_ = 0;
-    } else if (SameWord(word, "normal")) {
+    } else if (IsStlKeyword(word, "normal")) {
         numbersFor_ = 1;
         numbersSeen_ = 0;
-    } else if (SameWord(word, "vertex")) {
+    } else if (IsStlKeyword(word, "vertex")) {
         numbersFor_ = 2;
         numbersSeen_ = 0;
-    } else if (SameWord(word, "facet")) {
+    } else if (IsStlKeyword(word, "facet")) {
         cornersSeen_ = 0;
         numbersFor_ = 0;
         facet_ = StlFacet();

@@ -1,16 +1,17 @@
 #include "machine/stl_file_check.h"
 
+#include "machine/stl_syntax.h"
+
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string_view>
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 84;
-constexpr std::size_t kRecordSize = 50;
+constexpr std::size_t kHeaderSize = kStlHeaderSize;
+constexpr std::size_t kRecordSize = kStlRecordSize;
 
 // The words of one facet in order; kNumber stands for a number.
 constexpr char kNumber[] = "";
@@ -20,81 +21,6 @@ constexpr std::array<const char*, 21> kFacetWords = {
 constexpr std::size_t kEndFacetWord = kFacetWords.size() - 1;
 
 bool IsNumberPlace(std::size_t index) { return kFacetWords[index] == kNumber; }
-
-bool SameWord(std::string_view word, std::string_view keyword)
-{
-    if (word.size() != keyword.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        char c = word[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != keyword[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool IsBlank(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
-// Whether a number that from_chars found out of range is so small that it
-// reads as zero rather than so large that it is infinite: the decimal
-// exponent of its first significant digit is negative. `word` has the form
-// from_chars accepted: digits, an optional point and digits, an optional
-// exponent.
-bool IsTooSmallToRepresent(std::string_view word)
-{
-    if (!word.empty() && (word.front() == '+' || word.front() == '-')) {
-        word.remove_prefix(1);
-    }
-    const std::size_t exponentAt = word.find_first_of("eE");
-    const std::string_view mantissa = word.substr(0, exponentAt);
-    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
-    // The first significant digit's power of ten, counted from the point.
-    std::int64_t lead = 0;
-    bool found = false;
-    for (std::size_t i = 0; i < mantissa.size() && !found; ++i) {
-        if (mantissa[i] >= '1' && mantissa[i] <= '9') {
-            lead = i < point ? static_cast<std::int64_t>(point - i) - 1 : -static_cast<std::int64_t>(i - point);
-            found = true;
-        }
-    }
-    std::int64_t exponent = 0;
-    if (exponentAt != std::string_view::npos) {
-        std::string_view digits = word.substr(exponentAt + 1);
-        const bool negative = !digits.empty() && digits.front() == '-';
-        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
-            digits.remove_prefix(1);
-        }
-        for (const char c : digits) {
-            // Far beyond any double's range; more digits change nothing.
-            exponent = std::min<std::int64_t>(exponent * 10 + (c - '0'), std::int64_t{1} << 40);
-        }
-        exponent = negative ? -exponent : exponent;
-    }
-    return found && lead + exponent < 0;
-}
-
-// Parses a whole word as a number; empty when it is not one.
-std::optional<double> ParseNumber(std::string_view word)
-{
-    if (!word.empty() && word.front() == '+') {
-        word.remove_prefix(1);
-    }
-    double value = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error == std::errc::result_out_of_range && end == word.data() + word.size()) {
-        // Out of range is a number still: zero when too small to represent, infinite when too large.
-        return IsTooSmallToRepresent(word) ? 0.0 : HUGE_VAL;
-    }
-    if (error != std::errc() || end != word.data() + word.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 // A little-endian IEEE float's bits are all ones in the exponent for infinity and NaN.
 bool IsFiniteFloatAt(const std::uint8_t* bytes)
@@ -166,22 +92,17 @@ std::string StlFileCheck::BinarySizeProblem() const
 void StlFileCheck::DecideFormat()
 {
     if (header_.size() >= kHeaderSize) {
-        const auto* count = reinterpret_cast<const std::uint8_t*>(header_.data() + 80);
-        facetCount_ = std::uint32_t{count[0]} | (std::uint32_t{count[1]} << 8) | (std::uint32_t{count[2]} << 16) |
-                      (std::uint32_t{count[3]} << 24);
-        // Many binary files start their header with "solid" too: the size decides.
-        if (facetCount_ > 0 && size_ == kHeaderSize + kRecordSize * std::uint64_t{facetCount_}) {
-            mode_ = Mode::kBinary;
-            return;
-        }
+        facetCount_ = BinaryStlFacetCount(header_);
     }
-    std::size_t start = 0;
-    while (start < header_.size() && IsBlank(static_cast<std::uint8_t>(header_[start]))) {
-        ++start;
-    }
-    if (header_.size() - start >= 5 && SameWord(std::string_view(header_).substr(start, 5), "solid")) {
+    switch (DecideStlFormat(header_, size_)) {
+    case StlFormat::kBinary:
+        mode_ = Mode::kBinary;
+        return;
+    case StlFormat::kAscii:
         mode_ = Mode::kAscii;
         return;
+    case StlFormat::kNeither:
+        break;
     }
     mode_ = Mode::kDecided;
     problem_ = header_.size() < kHeaderSize
@@ -228,7 +149,7 @@ void StlFileCheck::AsciiWord(bool endsLine)
 {
     const std::string_view word = word_;
     if (expected_ < 0) {
-        if (SameWord(word, "solid")) {
+        if (IsStlKeyword(word, "solid")) {
             expected_ = 0;
             skippingLine_ = !endsLine; // the solid's name, any text, up to the end of its line
             return;
@@ -237,13 +158,13 @@ void StlFileCheck::AsciiWord(bool endsLine)
         return;
     }
     const auto place = static_cast<std::size_t>(expected_);
-    if (place == 0 && SameWord(word, "endsolid")) {
+    if (place == 0 && IsStlKeyword(word, "endsolid")) {
         expected_ = -2;
         skippingLine_ = !endsLine;
         return;
     }
     if (IsNumberPlace(place)) {
-        const std::optional<double> number = ParseNumber(word);
+        const std::optional<double> number = ParseStlNumber(word);
         if (!number) {
             AsciiFailure(Quoted(word) + " where a number belongs");
             return;
@@ -254,7 +175,7 @@ void StlFileCheck::AsciiWord(bool endsLine)
             mode_ = Mode::kDecided;
             return;
         }
-    } else if (!SameWord(word, kFacetWords[place])) {
+    } else if (!IsStlKeyword(word, kFacetWords[place])) {
         AsciiFailure(Quoted(word) + " where \"" + kFacetWords[place] + "\"" +
                      (place == 0 ? " or \"endsolid\"" : "") + " belongs");
         return;
@@ -280,7 +201,7 @@ void StlFileCheck::ConsumeAscii(std::span<const std::uint8_t> piece)
             skippingLine_ = c != '\n';
             continue;
         }
-        if (!IsBlank(c)) {
+        if (!IsStlBlank(c)) {
             if (word_.empty()) {
                 wordLine_ = line_;
             }

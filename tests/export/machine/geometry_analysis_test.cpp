@@ -143,6 +143,19 @@ TEST_F(GeometryAnalysisTest, CornersThatCannotBeNumbersMakeDegenerateFacetsNotCr
     EXPECT_EQ(none.facets, 0u);
 }
 
+TEST_F(GeometryAnalysisTest, ANumberTooSmallToRepresentIsZeroAsTheCheckReadsIt)
+{
+    // The check passes such a file; what is measured and drawn must be that same closed cube.
+    std::string text = AsciiStlOf(kCube);
+    for (std::size_t at = text.find("vertex 0 0 0"); at != std::string::npos; at = text.find("vertex 0 0 0", at)) {
+        text.replace(at, 12, "vertex 1e-999 0.0e0 0");
+    }
+    const GeometryFileAnalysis a = Analyse("tiny.stl", text);
+    EXPECT_EQ(a.facets, 12u);
+    EXPECT_EQ(a.degenerateFacets, 0u);
+    EXPECT_EQ(a.openEdges, 0u);
+}
+
 TEST_F(GeometryAnalysisTest, ALooseSetOfTrianglesStopsJoiningWithinTheAllowance)
 {
     // Triangles that share no corner: three distinct corners per facet.
