@@ -69,19 +69,14 @@ std::vector<GeometryReference> GeometryReferencesOf(const Json::Value& definitio
 Result<MachineGeometryList> ReadMachineGeometryList(const std::wstring& documentPath)
 {
     const MachineDocumentNames names = DeriveMachineDocumentNames(documentPath);
-    Result<Json::Value> document = ReadMachineDocumentJson(documentPath, "the machine document", false);
-    if (!document) {
-        return document.Status();
+    Result<MachineDocuments> documents = ReadMachineDocuments(documentPath, names.machineFolder);
+    if (!documents) {
+        return documents.Status();
     }
-    Result<Json::Value> configuration =
-        ReadMachineDocumentJson(names.machineFolder + L"config.json", "the user configuration", true);
-    if (!configuration) {
-        return configuration.Status();
-    }
-    if (Status merged = MergeUserConfiguration(*document, *configuration); !merged) {
+    if (Status merged = MergeUserConfiguration(documents->document, documents->configuration); !merged) {
         return merged;
     }
-    const Json::Value* definition = FindMember(std::as_const(*document), "MachineDefinition");
+    const Json::Value* definition = FindMember(std::as_const(documents->document), "MachineDefinition");
     if (definition == nullptr || !definition->isObject()) {
         return Status::Failure(FailureKind::kInvalidMachine, "the machine document has no \"MachineDefinition\" object");
     }

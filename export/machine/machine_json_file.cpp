@@ -49,6 +49,10 @@ JsonFileRead ReadJsonFile(const std::wstring& path, std::uint64_t largest)
     return read;
 }
 
+namespace {
+
+// The document or user configuration (`isConfiguration`), or why the export
+// cannot use it; `what` names the file in the reason.
 Result<Json::Value> ReadMachineDocumentJson(const std::wstring& path, std::string_view what, bool isConfiguration)
 {
     JsonFileRead read = ReadJsonFile(path, kMaxJsonFileBytes);
@@ -66,4 +70,20 @@ Result<Json::Value> ReadMachineDocumentJson(const std::wstring& path, std::strin
     }
     return Status::Failure(FailureKind::kUnreadableFile,
                                  "cannot read " + std::string(what) + " " + QuotedPath(path) + ": " + read.why);
+}
+
+} // namespace
+
+Result<MachineDocuments> ReadMachineDocuments(const std::wstring& documentPath, const std::wstring& machineFolder)
+{
+    Result<Json::Value> document = ReadMachineDocumentJson(documentPath, "the machine document", false);
+    if (!document) {
+        return document.Status();
+    }
+    Result<Json::Value> configuration =
+        ReadMachineDocumentJson(machineFolder + L"config.json", "the user configuration", true);
+    if (!configuration) {
+        return configuration.Status();
+    }
+    return MachineDocuments{std::move(*document), std::move(*configuration)};
 }

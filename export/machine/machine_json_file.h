@@ -30,8 +30,15 @@ JsonFileRead ReadJsonFile(const std::wstring& path, std::uint64_t largest);
 // without a place when the reader gave none.
 std::string DescribeJsonSyntaxError(const JsonSyntaxError& error);
 
-// The machine document or its user configuration (`isConfiguration`), or why
-// the export cannot use it: kJsonSyntax, kMissingConfiguration for a user
-// configuration that cannot be read, kUnreadableFile otherwise. `what` names
-// the file in the reason ("the machine document").
-Result<Json::Value> ReadMachineDocumentJson(const std::wstring& path, std::string_view what, bool isConfiguration);
+// A machine document and the user configuration of its machine folder, as
+// the export reads them.
+struct MachineDocuments {
+    Json::Value document;
+    Json::Value configuration;
+};
+
+// Reads the document at `documentPath` and "config.json" of its machine
+// folder `machineFolder` (ending with a separator), or says why the export
+// cannot use them: kJsonSyntax, kMissingConfiguration for a user
+// configuration that cannot be read, kUnreadableFile otherwise.
+Result<MachineDocuments> ReadMachineDocuments(const std::wstring& documentPath, const std::wstring& machineFolder);

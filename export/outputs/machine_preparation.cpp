@@ -25,23 +25,19 @@ Result<MachineContents> ReadContents(const std::wstring& documentPath, const std
                                      std::wstring* guid, const ExportProgress& progress)
 {
     const MachineDocumentNames names = DeriveMachineDocumentNames(documentPath);
-    Result<Json::Value> document = ReadMachineDocumentJson(documentPath, "the machine document", false);
-    if (!document) {
-        return document.Status();
+    Result<MachineDocuments> documents = ReadMachineDocuments(documentPath, names.machineFolder);
+    if (!documents) {
+        return documents.Status();
     }
-    Result<Json::Value> configuration =
-        ReadMachineDocumentJson(names.machineFolder + L"config.json", "the user configuration", true);
-    if (!configuration) {
-        return configuration.Status();
-    }
+    Json::Value& document = documents->document;
     Result<std::string> definitionText =
-        PrepareDefinitionText(*document, *configuration, HeaderSettings{orientation, guid});
-    configuration = Json::Value();
+        PrepareDefinitionText(document, documents->configuration, HeaderSettings{orientation, guid});
+    documents->configuration = Json::Value();
     if (!definitionText) {
         return definitionText.Status();
     }
     const GeometryResolution resolution =
-        ResolveGeometry(ListDefinitionContents((*document)["MachineDefinition"]).geometry, names);
+        ResolveGeometry(ListDefinitionContents(document["MachineDefinition"]).geometry, names);
     document = Json::Value();
     if (Status stopped = GeometryStopsExport(resolution); !stopped) {
         return stopped;
