@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-std::size_t CompressedOutput::Reserve()
+std::size_t CompressedOutput::Reserve(std::size_t /*length*/)
 {
     throw std::logic_error("this output cannot keep a place open");
 }

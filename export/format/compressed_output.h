@@ -10,10 +10,10 @@
 #include "common/status.h"
 
 // Where a compressor's bytes go, in the order of its stream. A piece that is
-// not known yet (a block of the stream that waits for bytes filled in later)
-// first takes its place with Reserve, while what follows it is appended;
-// Fill then gives that place its bytes. An output that cannot keep a place
-// open refuses Reserve. Overwrite writes bytes appended earlier again (a
+// not known yet, only its length (a block of the stream that waits for bytes
+// filled in later), first takes its place with Reserve, while what follows it
+// is appended; Fill then gives that place its bytes, exactly as many. An
+// output that cannot keep a place open refuses Reserve. Overwrite writes bytes appended earlier again (a
 // signed container's header, into the room left for it at its start); an
 // output that cannot refuses it.
 //
@@ -28,10 +28,19 @@ public:
     CompressedOutput& operator=(const CompressedOutput&) = delete;
 
     virtual void Append(std::span<const std::uint8_t> bytes) = 0;
-    // A place for a piece given later, and its number for Fill.
-    virtual std::size_t Reserve();
+    // A place for a piece of `length` bytes given later, and its number for Fill.
+    virtual std::size_t Reserve(std::size_t length);
     virtual void Fill(std::size_t place, std::span<const std::uint8_t> bytes);
     virtual void Overwrite(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+};
+
+// An output that can give back what was appended to it, such as a file being written.
+class RereadableOutput : public CompressedOutput {
+public:
+    // The bytes appended so far, places included.
+    [[nodiscard]] virtual std::uint64_t Length() const = 0;
+    // Fills `into` with the bytes from `offset` on.
+    virtual void Reread(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
 };
 
 // A failure inside a chain of stream stages (compressors, outputs, files),

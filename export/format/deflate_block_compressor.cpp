@@ -40,6 +40,38 @@ void InitRaw(z_stream& stream, int level)
 
 } // namespace
 
+namespace {
+
+constexpr std::size_t kMaxStoredBlock = 0xFFFF;
+constexpr std::size_t kStoredBlockHeader = 5; // the block type byte, LEN and NLEN
+
+} // namespace
+
+std::size_t StoredDeflateLength(std::size_t inputLength)
+{
+    const std::size_t blocks = (inputLength + kMaxStoredBlock - 1) / kMaxStoredBlock;
+    return inputLength + blocks * kStoredBlockHeader;
+}
+
+void StoreDeflateBlocks(std::span<const std::uint8_t> input, Bytes& output)
+{
+    output.resize(StoredDeflateLength(input.size()));
+    std::uint8_t* out = output.data();
+    while (!input.empty()) {
+        const std::size_t count = std::min(kMaxStoredBlock, input.size());
+        // Not final, type 0 (stored); the rest of the byte is padding.
+        *out++ = 0;
+        const auto length = static_cast<std::uint16_t>(count);
+        const auto complement = static_cast<std::uint16_t>(~length);
+        *out++ = static_cast<std::uint8_t>(length & 0xFF);
+        *out++ = static_cast<std::uint8_t>(length >> 8);
+        *out++ = static_cast<std::uint8_t>(complement & 0xFF);
+        *out++ = static_cast<std::uint8_t>(complement >> 8);
+        out = std::copy_n(input.begin(), count, out);
+        input = input.subspan(count);
+    }
+}
+
 struct DeflateBlockCompressor::Streams {
     z_stream block{};
     z_stream sample{};

@@ -20,6 +20,14 @@ inline constexpr std::size_t kDeflateWindowSize = std::size_t{1} << 15;
 // compressed data) is coded with Huffman codes alone: string matching would
 // cost most of the time and save nothing, while the literal codes (or a stored
 // block, which zlib picks when smaller) keep it no larger than its input.
+// Deflate's stored blocks: the bytes as they are, behind a five-byte header for
+// each 65,535 of them. Their length is known before the bytes are, so a part of
+// a stream that is filled in later can take a place of the right size at once.
+// Starts and ends on a byte boundary, and is never the stream's last block.
+std::size_t StoredDeflateLength(std::size_t inputLength);
+// Writes them at the start of `output`, which grows to take them.
+void StoreDeflateBlocks(std::span<const std::uint8_t> input, Bytes& output);
+
 class DeflateBlockCompressor {
 public:
     DeflateBlockCompressor();

@@ -16,8 +16,7 @@ struct ParallelGzipWriter::Job {
     Bytes dictionary;
     Bytes input;
     bool last = false;
-    // Holds bytes of an open part (in its input or its dictionary): not handed
-    // to a worker until they are filled.
+    // An open part's stored block, not filled yet: its length is known, its bytes are not.
     bool waiting = false;
     std::size_t place = 0; // in the output, once it reached the front while waiting
 
@@ -46,18 +45,6 @@ namespace {
 
 // Buffers of finished blocks kept for the next, of each kind.
 constexpr std::size_t kSpareBuffers = 1;
-
-// Copies the part of `bytes` (the content of the stream range starting at
-// `partStart`) that falls into `buffer` (the stream range starting at `bufferStart`).
-void Patch(Bytes& buffer, std::uint64_t bufferStart, std::uint64_t partStart, std::span<const std::uint8_t> bytes)
-{
-    const std::uint64_t from = std::max(bufferStart, partStart);
-    const std::uint64_t to = std::min(bufferStart + buffer.size(), partStart + bytes.size());
-    if (from < to) {
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(from - partStart), to - from,
-                    buffer.begin() + static_cast<std::ptrdiff_t>(from - bufferStart));
-    }
-}
 
 } // namespace
 
@@ -113,14 +100,27 @@ void ParallelGzipWriter::Put(std::span<const std::uint8_t> bytes)
 
 std::size_t ParallelGzipWriter::PutLater(std::size_t length)
 {
-    parts_.push_back(OpenPart{InputLength(), length});
-    ++openParts_;
-    static constexpr std::array<std::uint8_t, 4096> kStandIn{};
-    for (std::size_t left = length; left > 0;) {
-        const std::size_t count = std::min(left, kStandIn.size());
-        Put(std::span<const std::uint8_t>(kStandIn.data(), count));
-        left -= count;
+    if (length == 0) {
+        parts_.push_back(OpenPart{0, nullptr, true});
+        return parts_.size() - 1;
     }
+    // The blocks are cut around the part, which the input has reached.
+    if (!pending_.empty()) {
+        Submit(false);
+    }
+    auto job = std::make_unique<Job>();
+    job->index = blocks_++;
+    checks_.emplace_back(0, 0);
+    job->start = pendingStart_;
+    job->waiting = true;
+    job->inputLength = length;
+    job->outputLength = StoredDeflateLength(length);
+    parts_.push_back(OpenPart{length, job.get(), false});
+    ++openParts_;
+    pendingStart_ += length;
+    // The next block may not refer back into bytes that are not known yet.
+    window_.clear();
+    Enqueue(std::move(job));
     return parts_.size() - 1;
 }
 
@@ -129,35 +129,16 @@ void ParallelGzipWriter::Fill(std::size_t part, std::span<const std::uint8_t> by
     if (part >= parts_.size() || parts_[part].filled || parts_[part].length != bytes.size()) {
         throw std::logic_error("filling a part of the stream that is not open, or with the wrong length");
     }
-    const std::uint64_t start = parts_[part].start;
-    Patch(pending_, pendingStart_, start, bytes);
-    Patch(window_, pendingStart_ - window_.size(), start, bytes);
+    Job& job = *parts_[part].job;
     parts_[part].filled = true;
+    parts_[part].job = nullptr;
     --openParts_;
-
     std::unique_lock lock(mutex_);
-    // In stream order: those given a place come before those still in flight.
-    std::vector<Job*> released;
-    const auto update = [&](Job& job) {
-        if (!job.waiting) {
-            return;
-        }
-        Patch(job.dictionary, job.start - job.dictionary.size(), start, bytes);
-        Patch(job.input, job.start, start, bytes);
-        if (!TouchesOpenPart(job)) {
-            released.push_back(&job);
-        }
-    };
-    for (const std::unique_ptr<Job>& job : placed_) {
-        update(*job);
-    }
-    for (const std::unique_ptr<Job>& job : inFlight_) {
-        update(*job);
-    }
-    Release(lock, released);
+    StoreDeflateBlocks(bytes, job.output);
+    job.crc = static_cast<std::uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
+    job.waiting = false;
+    job.done = true;
     FillFinishedPlaces(lock);
-    lock.unlock();
-    workReady_.notify_all();
 }
 
 void ParallelGzipWriter::Finish()
@@ -191,42 +172,6 @@ void ParallelGzipWriter::Finish()
     outputLength_ += sizeof(trailer);
 }
 
-bool ParallelGzipWriter::TouchesOpenPart(const Job& job) const
-{
-    if (openParts_ == 0) {
-        return false;
-    }
-    const std::uint64_t from = job.start - job.dictionary.size();
-    const std::uint64_t to = job.start + job.input.size();
-    return std::any_of(parts_.begin(), parts_.end(), [&](const OpenPart& part) {
-        return !part.filled && part.start < to && from < part.start + part.length;
-    });
-}
-
-// Hands jobs whose open bytes are all filled to the workers, or compresses
-// them here. They go before the jobs queued already: the output has held back
-// everything after the first of them, and lets it all go once it is in.
-void ParallelGzipWriter::Release(std::unique_lock<std::mutex>& lock, const std::vector<Job*>& jobs)
-{
-    for (Job* job : jobs) {
-        job->waiting = false;
-    }
-    if (!workers_.empty()) {
-        queue_.insert(queue_.begin(), jobs.begin(), jobs.end());
-        return;
-    }
-    if (!inlineCompressor_) {
-        inlineCompressor_ = std::make_unique<DeflateBlockCompressor>();
-    }
-    for (Job* job : jobs) {
-        lock.unlock();
-        job->Run(*inlineCompressor_);
-        lock.lock();
-        RecycleInput(*job);
-        job->done = true;
-    }
-}
-
 void ParallelGzipWriter::Submit(bool last)
 {
     auto job = std::make_unique<Job>();
@@ -235,23 +180,46 @@ void ParallelGzipWriter::Submit(bool last)
     job->start = pendingStart_;
     job->dictionary = window_;
     job->last = last;
-    const std::size_t keep = std::min(kDeflateWindowSize, pending_.size());
-    window_.assign(pending_.end() - static_cast<std::ptrdiff_t>(keep), pending_.end());
+    // The window carries on across the blocks, up to the last open part.
+    if (pending_.size() >= kDeflateWindowSize) {
+        window_.assign(pending_.end() - static_cast<std::ptrdiff_t>(kDeflateWindowSize), pending_.end());
+    } else {
+        window_.insert(window_.end(), pending_.begin(), pending_.end());
+        if (window_.size() > kDeflateWindowSize) {
+            window_.erase(window_.begin(), window_.end() - static_cast<std::ptrdiff_t>(kDeflateWindowSize));
+        }
+    }
     job->input.swap(pending_);
     pendingStart_ += job->input.size();
-    job->waiting = TouchesOpenPart(*job);
-
-    std::unique_lock lock(mutex_);
-    if (!last) {
-        pending_ = Spare(spareInputs_);
-        pending_.reserve(kGzipBlockSize);
+    {
+        const std::lock_guard lock(mutex_);
+        if (!last) {
+            pending_ = Spare(spareInputs_);
+            pending_.reserve(kGzipBlockSize);
+        }
+        job->output = Spare(spareOutputs_);
     }
-    job->output = Spare(spareOutputs_);
+    Enqueue(std::move(job));
+}
+
+// Puts a block in line to be written, and hands it to a worker (or compresses
+// it here, without workers) unless it waits to be filled. Waits first while as
+// many blocks as allowed are in flight.
+void ParallelGzipWriter::Enqueue(std::unique_ptr<Job> job)
+{
     Job& submitted = *job;
+    std::unique_lock lock(mutex_);
     if (workers_.empty()) {
         inFlight_.push_back(std::move(job));
         if (!submitted.waiting) {
-            Release(lock, {&submitted});
+            if (!inlineCompressor_) {
+                inlineCompressor_ = std::make_unique<DeflateBlockCompressor>();
+            }
+            lock.unlock();
+            submitted.Run(*inlineCompressor_);
+            lock.lock();
+            RecycleInput(submitted);
+            submitted.done = true;
         }
         WriteFinished(lock, 0);
         return;
@@ -272,7 +240,7 @@ void ParallelGzipWriter::Emit(std::unique_lock<std::mutex>& lock, const Job& job
 {
     lock.unlock();
     if (place != nullptr) {
-        *place = output_.Reserve();
+        *place = output_.Reserve(job.outputLength);
     } else {
         output_.Append(bytes);
     }

@@ -40,19 +40,21 @@ unsigned DefaultCompressionWorkers();
 //
 // A part of the input may be left open (PutLater) and filled in later (Fill),
 // such as a signed container's header, whose signature covers what follows
-// it. Only the blocks that hold an open part, or whose dictionary does (the
-// 32 KiB before them), wait for it; the blocks after them are compressed and
-// written meanwhile, and a waiting block that reaches the front of the output
-// takes a place there (CompressedOutput::Reserve) that it fills once it is
-// compressed. The bytes are the same as had the part been known from the start.
+// it. Such a part is a block of its own, stored as it is (deflate's stored
+// blocks): its length in the output is known at once, so the output takes a
+// place of that size (CompressedOutput::Reserve) and goes on with what follows
+// it, which is compressed and written meanwhile; no block waits for it. The
+// block after it is compressed without the bytes before it as its dictionary,
+// since they are not known yet; a header is a few hundred bytes of signature,
+// which deflate would not shrink anyway.
 //
 // Put, PutLater, Fill and Finish run on the caller's (coordinating) thread,
 // which copies the input into blocks, hands them out and writes finished
 // blocks to the output in order; at most one block per worker and
-// kSpareBlocksInFlight more are in flight, and a waiting block holds its input
-// until it is filled, so memory stays at about two megabytes per worker. Destroying the writer before Finish (a cancelled
-// or failed archive) drops the queued blocks and joins the workers after the
-// block each is on.
+// kSpareBlocksInFlight more are in flight, so memory stays at about two
+// megabytes per worker, and the open parts' own bytes. Destroying the writer
+// before Finish (a cancelled or failed archive) drops the queued blocks and
+// joins the workers after the block each is on.
 class ParallelGzipWriter {
 public:
     ParallelGzipWriter(CompressedOutput& output, unsigned workers);
@@ -78,14 +80,13 @@ public:
 private:
     struct Job;
     struct OpenPart {
-        std::uint64_t start;
-        std::uint64_t length;
+        std::size_t length;
+        Job* job; // its stored block, alive until it is filled and written
         bool filled = false;
     };
 
     void Submit(bool last);
-    [[nodiscard]] bool TouchesOpenPart(const Job& job) const;
-    void Release(std::unique_lock<std::mutex>& lock, const std::vector<Job*>& jobs);
+    void Enqueue(std::unique_ptr<Job> job);
     void WriteFinished(std::unique_lock<std::mutex>& lock, std::size_t keepInFlight);
     void FillFinishedPlaces(std::unique_lock<std::mutex>& lock);
     void Emit(std::unique_lock<std::mutex>& lock, const Job& job, std::span<const std::uint8_t> bytes,
@@ -98,7 +99,7 @@ private:
     CompressedOutput& output_;
     Bytes pending_;
     std::uint64_t pendingStart_ = 0; // stream offset of pending_'s first byte
-    Bytes window_;                   // the 32 KiB before pending_: the next block's dictionary
+    Bytes window_;                   // the 32 KiB before pending_ (since the last open part): the next block's dictionary
     std::vector<OpenPart> parts_;
     std::size_t openParts_ = 0;
     std::uint64_t outputLength_ = 0;

@@ -1,41 +1,41 @@
 #include "format/place_holding_output.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
+
+#include "format/file_set.h"
 
 namespace {
 
-// Spilled bytes are passed on in pieces of this size.
+// Bytes read back are passed on in pieces of this size.
 constexpr std::size_t kPassOnPiece = std::size_t{4} << 20;
 
 } // namespace
 
-void MemorySpillStore::Write(std::span<const std::uint8_t> bytes)
+PlaceHoldingOutput::PlaceHoldingOutput(RereadableOutput& destination, CompressedOutput& inOrder)
+    : destination_(destination), inOrder_(inOrder), passedOn_(destination.Length())
 {
-    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
-}
-
-void MemorySpillStore::Read(std::uint64_t offset, std::span<std::uint8_t> into)
-{
-    if (offset > bytes_.size() || into.size() > bytes_.size() - offset) {
-        throw std::out_of_range("reading past the end of the bytes set aside");
-    }
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
 }
 
 void PlaceHoldingOutput::Append(std::span<const std::uint8_t> bytes)
 {
+    destination_.Append(bytes);
     if (open_.empty()) {
-        next_.Append(bytes);
-        return;
+        inOrder_.Append(bytes);
+        passedOn_ += bytes.size();
     }
-    spill_.Write(bytes);
-    spilled_ += bytes.size();
 }
 
-std::size_t PlaceHoldingOutput::Reserve()
+std::size_t PlaceHoldingOutput::Reserve(std::size_t length)
 {
-    open_.push_back(Place{nextPlace_, spilled_, {}, false});
+    open_.push_back(Place{nextPlace_, destination_.Length(), length, false});
+    static constexpr std::array<std::uint8_t, 4096> kRoom{};
+    for (std::size_t left = length; left > 0;) {
+        const std::size_t count = std::min(left, kRoom.size());
+        destination_.Append(std::span<const std::uint8_t>(kRoom.data(), count));
+        left -= count;
+    }
     return nextPlace_++;
 }
 
@@ -43,27 +43,18 @@ void PlaceHoldingOutput::Fill(std::size_t place, std::span<const std::uint8_t> b
 {
     const auto found =
         std::find_if(open_.begin(), open_.end(), [place](const Place& open) { return open.number == place; });
-    if (found == open_.end() || found->filled) {
-        throw std::logic_error("filling a place that is not open");
+    if (found == open_.end() || found->filled || found->length != bytes.size()) {
+        throw std::logic_error("filling a place that is not open, or with another length than its own");
     }
-    found->bytes.assign(bytes.begin(), bytes.end());
+    destination_.Overwrite(found->offset, bytes);
     found->filled = true;
-    PassOnFilledPlaces();
-}
-
-void PlaceHoldingOutput::PassOnFilledPlaces()
-{
     while (!open_.empty() && open_.front().filled) {
-        PassOnSpill(open_.front().spillOffset);
-        next_.Append(open_.front().bytes);
         open_.pop_front();
     }
-    if (open_.empty()) {
-        PassOnSpill(spilled_);
-    }
+    PassOn(open_.empty() ? destination_.Length() : open_.front().offset);
 }
 
-void PlaceHoldingOutput::PassOnSpill(std::uint64_t upTo)
+void PlaceHoldingOutput::PassOn(std::uint64_t upTo)
 {
     if (passedOn_ >= upTo) {
         return;
@@ -72,8 +63,9 @@ void PlaceHoldingOutput::PassOnSpill(std::uint64_t upTo)
     while (passedOn_ < upTo) {
         const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), upTo - passedOn_));
         const std::span<std::uint8_t> into(piece.data(), count);
-        spill_.Read(passedOn_, into);
-        next_.Append(into);
+        destination_.Reread(passedOn_, into);
+        inOrder_.Append(into);
         passedOn_ += count;
+        reread_ += count;
     }
 }

@@ -10,7 +10,6 @@
 #include "outputs/export_phase_times.h"
 #include "outputs/machine_bundle_assembly.h"
 #include "outputs/machine_preparation.h"
-#include "outputs/spill_file.h"
 #include "outputs/streamed_output_file.h"
 
 Status WriteMachineBundle(const std::wstring& documentPath, const std::wstring& outputPath,
@@ -38,12 +37,7 @@ Status WriteMachineBundle(const std::wstring& documentPath, const std::wstring& 
         if (!file) {
             return file.Status();
         }
-        const Result<std::unique_ptr<SpillFile>> spill = SpillFile::Create(target);
-        if (!spill) {
-            return spill.Status();
-        }
-        if (Status made = StreamMachineBundle(*machine, WideToUtf8(names.machineName), inputs->post, **file, **spill,
-                                              progress);
+        if (Status made = StreamMachineBundle(*machine, WideToUtf8(names.machineName), inputs->post, **file, progress);
             !made) {
             return made;
         }

@@ -11,6 +11,7 @@
 #include "common/text_encoding.h"
 #include "format/archive_writer.h"
 #include "format/chunked_output_sink.h"
+#include "format/place_holding_output.h"
 #include "format/signed_archive.h"
 #include "format/signed_container.h"
 #include "format/signing_key.h"
@@ -40,24 +41,45 @@ private:
     ArchiveWriter& bundle_;
 };
 
-// The bundle archive's bytes, in their order, on their way to the bundle, signed as they pass.
-class BundleData final : public CompressedOutput {
+// The bundle's file, its time counted as writing.
+class BundleFile final : public RereadableOutput {
 public:
-    BundleData(ContainerSigner& signer, CompressedOutput& bundle) : signer_(signer), bundle_(bundle) {}
+    explicit BundleFile(RereadableOutput& file) : file_(file) {}
 
     void Append(std::span<const std::uint8_t> bytes) override
     {
-        {
-            const PhaseScope signing(ExportPhase::kSigning);
-            signer_.Absorb(bytes);
-        }
         const PhaseScope writing(ExportPhase::kWriting);
-        bundle_.Append(bytes);
+        file_.Append(bytes);
+    }
+    void Overwrite(std::uint64_t offset, std::span<const std::uint8_t> bytes) override
+    {
+        const PhaseScope writing(ExportPhase::kWriting);
+        file_.Overwrite(offset, bytes);
+    }
+    [[nodiscard]] std::uint64_t Length() const override { return file_.Length(); }
+    void Reread(std::uint64_t offset, std::span<std::uint8_t> into) override
+    {
+        const PhaseScope writing(ExportPhase::kWriting);
+        file_.Reread(offset, into);
+    }
+
+private:
+    RereadableOutput& file_;
+};
+
+// The bundle archive's bytes, in their order, signed as they pass.
+class BundleSignature final : public CompressedOutput {
+public:
+    explicit BundleSignature(ContainerSigner& signer) : signer_(signer) {}
+
+    void Append(std::span<const std::uint8_t> bytes) override
+    {
+        const PhaseScope signing(ExportPhase::kSigning);
+        signer_.Absorb(bytes);
     }
 
 private:
     ContainerSigner& signer_;
-    CompressedOutput& bundle_;
 };
 
 struct Signing {
@@ -106,7 +128,7 @@ unsigned BundleWorkers(unsigned payloadWorkers)
 }
 
 Status StreamBundle(const MachineContents& machine, std::string_view machineName, const std::optional<PostFile>& post,
-                    CompressedOutput& bundle, SpillStore& spill, const ExportProgress& progress, unsigned workers)
+                    RereadableOutput& bundleOutput, const ExportProgress& progress, unsigned workers)
 {
     std::vector<std::pair<std::string, BundleEntry>> entries = {
         {MachineEntryName(machineName), BundleEntry::kMachine},
@@ -132,12 +154,10 @@ Status StreamBundle(const MachineContents& machine, std::string_view machineName
     }
 
     ContainerSigner signer(signing.key, signing.random);
-    {
-        const PhaseScope writing(ExportPhase::kWriting);
-        bundle.Append(Bytes(signer.HeaderLength()));
-    }
-    BundleData data(signer, bundle);
-    PlaceHoldingOutput inOrder(data, spill);
+    BundleFile bundle(bundleOutput);
+    bundle.Append(Bytes(signer.HeaderLength()));
+    BundleSignature signature(signer);
+    PlaceHoldingOutput inOrder(bundle, signature);
     {
         ArchiveWriter archive(inOrder, BundleWorkers(workers));
         for (const auto& [name, entry] : entries) {
@@ -171,7 +191,6 @@ Status StreamBundle(const MachineContents& machine, std::string_view machineName
     if (!header) {
         return NamedArchiveFailure(header.Status(), "the bundle's archive");
     }
-    const PhaseScope writing(ExportPhase::kWriting);
     bundle.Overwrite(0, *header);
     return {};
 }
@@ -201,11 +220,11 @@ Status CheckPostName(std::string_view postName, std::string_view machineName)
 }
 
 Status StreamMachineBundle(const MachineContents& machine, std::string_view machineName,
-                           const std::optional<PostFile>& post, CompressedOutput& bundle, SpillStore& spill,
+                           const std::optional<PostFile>& post, RereadableOutput& bundle,
                            const ExportProgress& progress, unsigned workers)
 {
     try {
-        return StreamBundle(machine, machineName, post, bundle, spill, progress, workers);
+        return StreamBundle(machine, machineName, post, bundle, progress, workers);
     } catch (...) {
         return StatusOfCurrentException("assembling the bundle");
     }
@@ -217,8 +236,7 @@ Result<Bytes> AssembleMachineBundle(const MachineContents& machine, std::string_
 {
     try {
         ChunkedOutputSink bundle;
-        MemorySpillStore spill;
-        if (Status made = StreamMachineBundle(machine, machineName, post, bundle, spill, progress, workers); !made) {
+        if (Status made = StreamMachineBundle(machine, machineName, post, bundle, progress, workers); !made) {
             return made;
         }
         return bundle.Take();

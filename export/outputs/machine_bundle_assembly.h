@@ -7,7 +7,6 @@
 #include "common/status.h"
 #include "format/compressed_output.h"
 #include "format/file_set.h"
-#include "format/place_holding_output.h"
 #include "outputs/export_progress.h"
 #include "outputs/machine_preparation.h"
 #include "outputs/post_file.h"
@@ -30,24 +29,25 @@ Status CheckPostName(std::string_view postName, std::string_view machineName);
 // it), but nothing is held whole and nothing is read twice:
 //  - the machine payload is archived and signed as its geometry files are
 //    read, and the bundle's own archive compresses the payload as it comes;
-//  - only the bundle's blocks that hold the payload's signature (known once
-//    the payload is complete) wait for it, while what the archive makes after
-//    them waits in `spill` and follows them into `bundle` at the end;
+//  - the payload's header and signature, known once the payload is complete,
+//    are a stored block of the bundle's archive whose room is left in
+//    `bundle`, while everything after it is compressed and written meanwhile;
+//    once it is filled, the bundle's signature reads back what followed it;
 //  - the bundle's header and signature go last, with Overwrite, into room left
 //    at its start.
-// Memory stays at about two megabytes per compression worker, and a few more
-// for the blocks that wait, whatever the size of the machine (its documents
-// and the post file aside, which are read whole).
+// Memory stays at about two megabytes per compression worker, whatever the
+// size of the machine (its documents and the post file aside, which are read
+// whole).
 // Progress: kCompressingMachine by the geometry's bytes, then
 // kCompressingBundle for what follows the machine payload.
 //
 // Fails when the post's name is one of the payloads' names (kInvalidPost), a
 // geometry file found can no longer be read (kUnreadableFile), the key cannot
 // be loaded or signing fails (kSigning), an archive would not fit its 32-bit
-// lengths (kTooLarge), `progress` cancels (kCancelled), or as `bundle` or
-// `spill` throw (for a file: kSystem). `bundle` then holds a part of a bundle.
+// lengths (kTooLarge), `progress` cancels (kCancelled), or as `bundle`
+// throws (for a file: kSystem). `bundle` then holds a part of a bundle.
 Status StreamMachineBundle(const MachineContents& machine, std::string_view machineName,
-                           const std::optional<PostFile>& post, CompressedOutput& bundle, SpillStore& spill,
+                           const std::optional<PostFile>& post, RereadableOutput& bundle,
                            const ExportProgress& progress = {}, unsigned workers = 0);
 
 // The same, in memory.

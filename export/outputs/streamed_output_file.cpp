@@ -13,8 +13,8 @@ namespace {
 // Appends are gathered into writes of this size.
 constexpr std::size_t kWriteSize = std::size_t{1} << 20;
 
-// WriteFile takes a 32-bit count.
-constexpr std::size_t kMaxWrite = std::size_t{64} << 20;
+// WriteFile and ReadFile take 32-bit counts.
+constexpr std::size_t kMaxTransfer = std::size_t{64} << 20;
 
 std::wstring ParentFolder(const std::wstring& path)
 {
@@ -63,8 +63,9 @@ Result<std::unique_ptr<StreamedOutputFile>> StreamedOutputFile::Create(const std
     DWORD error = ERROR_FILE_EXISTS;
     for (unsigned attempt = 0; attempt < 16; ++attempt) {
         std::wstring temporary = TemporaryNameFor(target);
-        UniqueHandle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                        nullptr));
+        // Read as well: what follows a place left open is read back once it is filled.
+        UniqueHandle file(::CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file) {
             return std::unique_ptr<StreamedOutputFile>(
                 new StreamedOutputFile(target, std::move(temporary), firstMadeFolder, std::move(file)));
@@ -93,20 +94,25 @@ StreamedOutputFile::~StreamedOutputFile()
     }
 }
 
-void StreamedOutputFile::Fail(std::uint32_t systemError) const
+void StreamedOutputFile::Fail(std::uint32_t systemError, const char* action) const
 {
-    throw StreamFailure(SystemFailure("write", target_, systemError));
+    throw StreamFailure(SystemFailure(action, target_, systemError));
 }
 
-void StreamedOutputFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes)
+void StreamedOutputFile::Seek(std::uint64_t offset)
 {
     LARGE_INTEGER position{};
     position.QuadPart = static_cast<LONGLONG>(offset);
     if (!::SetFilePointerEx(file_.Get(), position, nullptr, FILE_BEGIN)) {
         Fail(::GetLastError());
     }
+}
+
+void StreamedOutputFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes)
+{
+    Seek(offset);
     while (!bytes.empty()) {
-        const auto wanted = static_cast<DWORD>(std::min(kMaxWrite, bytes.size()));
+        const auto wanted = static_cast<DWORD>(std::min(kMaxTransfer, bytes.size()));
         DWORD written = 0;
         if (!::WriteFile(file_.Get(), bytes.data(), wanted, &written, nullptr)) {
             Fail(::GetLastError());
@@ -160,6 +166,35 @@ void StreamedOutputFile::Overwrite(std::uint64_t offset, std::span<const std::ui
     const std::span<const std::uint8_t> rest = bytes.subspan(inFile);
     std::copy(rest.begin(), rest.end(),
               buffer_.begin() + static_cast<std::ptrdiff_t>(offset + inFile - written_));
+}
+
+void StreamedOutputFile::Reread(std::uint64_t offset, std::span<std::uint8_t> into)
+{
+    if (offset > Length() || into.size() > Length() - offset) {
+        throw StreamFailure(Status::Failure(FailureKind::kUnexpected, "reading back bytes that were never written"));
+    }
+    const std::size_t inFile =
+        offset < written_ ? static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), written_ - offset)) : 0;
+    if (inFile > 0) {
+        Seek(offset);
+        std::span<std::uint8_t> left = into.first(inFile);
+        while (!left.empty()) {
+            const auto wanted = static_cast<DWORD>(std::min(kMaxTransfer, left.size()));
+            DWORD read = 0;
+            if (!::ReadFile(file_.Get(), left.data(), wanted, &read, nullptr)) {
+                Fail(::GetLastError(), "read back");
+            }
+            if (read == 0) {
+                Fail(ERROR_HANDLE_EOF, "read back");
+            }
+            left = left.subspan(read);
+        }
+    }
+    const std::span<std::uint8_t> rest = into.subspan(inFile);
+    if (!rest.empty()) {
+        std::copy_n(buffer_.begin() + static_cast<std::ptrdiff_t>(offset + inFile - written_), rest.size(),
+                    rest.begin());
+    }
 }
 
 Status StreamedOutputFile::Commit()

@@ -16,7 +16,7 @@
 // target (as WriteFileReplacing does). Without Commit (a cancelled or failed
 // export) the new file is removed when the object goes, with the folders that
 // were made for it, and the target stays as it was.
-class StreamedOutputFile final : public CompressedOutput {
+class StreamedOutputFile final : public RereadableOutput {
 public:
     // Makes the folders above `target` and the new file beside it; fails
     // (kSystem, with the system's reason and the path) as WriteFileReplacing does.
@@ -26,6 +26,9 @@ public:
     // Throw StreamFailure (kSystem) when the system refuses.
     void Append(std::span<const std::uint8_t> bytes) override;
     void Overwrite(std::uint64_t offset, std::span<const std::uint8_t> bytes) override;
+    [[nodiscard]] std::uint64_t Length() const noexcept override { return written_ + buffer_.size(); }
+    // What was appended (and overwritten) so far, from the file or the bytes not yet written to it.
+    void Reread(std::uint64_t offset, std::span<std::uint8_t> into) override;
 
     // Flushes, closes and moves the file over the target.
     Status Commit();
@@ -35,9 +38,10 @@ public:
 private:
     StreamedOutputFile(std::wstring target, std::wstring temporary, std::wstring firstMadeFolder, UniqueHandle file);
 
+    void Seek(std::uint64_t offset);
     void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     void WriteBuffered();
-    [[noreturn]] void Fail(std::uint32_t systemError) const;
+    [[noreturn]] void Fail(std::uint32_t systemError, const char* action = "write") const;
     void Abandon() noexcept;
 
     std::wstring target_;

@@ -283,11 +283,12 @@ TEST(ArchiveFileSet, FailsInsteadOfPassingTheLengthLimit)
 
 
 // A part of the stream left open and filled in later (a signed container's
-// header) gives the bytes it would have given had it been known from the
-// start, wherever it lies against the blocks (at the start, across a block
-// boundary, in the 32 KiB that prime the next block, in the last block),
+// header) unpacks to what was filled in, and gives the same bytes wherever it
+// lies against the blocks (at the start, across a block boundary, in the 32
+// KiB that prime the next block, longer than a block, in the last block),
 // whenever it is filled (at once, or blocks later), on any number of workers,
-// into an output that keeps places (memory) and into one that only appends.
+// into an output that keeps places (memory) and into one that writes straight
+// through and passes the bytes on in order once the place is filled.
 struct OpenPartCase {
     const char* label;
     std::size_t offset;
@@ -298,40 +299,40 @@ struct OpenPartCase {
 
 class OpenPartTest : public testing::TestWithParam<OpenPartCase> {};
 
-TEST_P(OpenPartTest, SameBytesAsWhenKnownFromTheStart)
+TEST_P(OpenPartTest, UnpacksToWhatWasFilledInAndIsTheSameEachWay)
 {
     const OpenPartCase& c = GetParam();
     const std::string content = Noise(5 * kGzipBlockSize + 777, 11).substr(0, 2 * kGzipBlockSize) +
                                 Geometry(3 * kGzipBlockSize + 777, 12);
     const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
-    ChunkedOutputSink known;
-    {
-        ParallelGzipWriter writer(known, 1);
-        writer.Put(bytes);
-        writer.Finish();
-    }
-    const Bytes expected = known.Take();
     const auto part = bytes.subspan(c.offset, c.length);
-    const std::size_t fillAt = std::min(content.size(), c.offset + c.length + c.filledAfter);
+    const auto compress = [&](CompressedOutput& output, unsigned workers, std::size_t filledAfter) {
+        ParallelGzipWriter writer(output, workers);
+        const std::size_t fillAt = std::min(content.size(), c.offset + c.length + filledAfter);
+        writer.Put(bytes.first(c.offset));
+        const std::size_t open = writer.PutLater(c.length);
+        writer.Put(bytes.subspan(c.offset + c.length, fillAt - c.offset - c.length));
+        writer.Fill(open, part);
+        writer.Put(bytes.subspan(fillAt));
+        writer.Finish();
+        return writer.OutputLength();
+    };
+    ChunkedOutputSink reference;
+    compress(reference, 1, 0);
+    const Bytes expected = reference.Take();
+    ASSERT_EQ(Gunzip(expected), content);
     for (const unsigned workers : {1u, 3u}) {
-        for (const bool appendOnly : {false, true}) {
-            ChunkedOutputSink sink;
-            MemorySpillStore spill;
-            PlaceHoldingOutput inOrder(sink, spill);
-            CompressedOutput& output = appendOnly ? static_cast<CompressedOutput&>(inOrder) : sink;
-            {
-                ParallelGzipWriter writer(output, workers);
-                writer.Put(bytes.first(c.offset));
-                const std::size_t open = writer.PutLater(c.length);
-                writer.Put(bytes.subspan(c.offset + c.length, fillAt - c.offset - c.length));
-                writer.Fill(open, part);
-                writer.Put(bytes.subspan(fillAt));
-                writer.Finish();
-                EXPECT_EQ(writer.OutputLength(), expected.size());
-            }
-            EXPECT_TRUE(!appendOnly || inOrder.Complete());
-            EXPECT_TRUE(sink.Take() == expected) << workers << " workers, " << (appendOnly ? "append-only" : "places");
-        }
+        ChunkedOutputSink places;
+        EXPECT_EQ(compress(places, workers, c.filledAfter), expected.size());
+        EXPECT_TRUE(places.Take() == expected) << workers << " workers, places kept";
+
+        ChunkedOutputSink destination;
+        ChunkedOutputSink passedOn;
+        PlaceHoldingOutput inOrder(destination, passedOn);
+        EXPECT_EQ(compress(inOrder, workers, c.filledAfter), expected.size());
+        EXPECT_TRUE(inOrder.Complete());
+        EXPECT_TRUE(destination.Take() == expected) << workers << " workers, written straight through";
+        EXPECT_TRUE(passedOn.Take() == expected) << workers << " workers, passed on in order";
     }
 }
 
@@ -345,22 +346,22 @@ INSTANTIATE_TEST_SUITE_P(
                     OpenPartCase{"InTheLastBlock", 5 * kGzipBlockSize + 10, 500, 0}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// An entry whose header comes at its end is archived as the entry of the
-// header and the rest: the archive ArchiveFileSet makes of the whole.
+// An entry whose header comes at its end unpacks to the entry of the header
+// and the rest, the same bytes on any number of workers; what follows the
+// header is compressed and written before the header is known.
 TEST(ArchiveWriter, EntryWithItsHeaderLaterIsTheWholeEntry)
 {
     const std::string header(780, 'h');
-    const std::string rest = Noise(3 * kGzipBlockSize + 5, 21);
-    FileSet whole;
-    whole["Mill.pst"] = ToBytes(Geometry(300000, 22));
-    whole["Mill.TorlaSim"] = ToBytes(header + rest);
-    whole["Mill.TorlaSimCfg"] = ToBytes("configuration");
-    const Result<Bytes> expected = ArchiveFileSet(whole, {}, kMaxArchiveLength, 1);
-    ASSERT_TRUE(expected);
+    // More blocks than are ever in flight, so that some are written before the header is known.
+    const std::string rest = Noise(8 * kGzipBlockSize + 5, 21);
+    const std::string post = Geometry(300000, 22);
+    const std::string expected =
+        Record("Mill.TorlaSim", header + rest) + Record("Mill.TorlaSimCfg", "configuration") + Record("Mill.pst", post);
+    Bytes first;
     for (const unsigned workers : {1u, 2u, 5u}) {
         ChunkedOutputSink output;
-        MemorySpillStore spill;
-        PlaceHoldingOutput inOrder(output, spill);
+        ChunkedOutputSink passedOn;
+        PlaceHoldingOutput inOrder(output, passedOn);
         {
             ArchiveWriter archive(inOrder, workers);
             ASSERT_TRUE(archive.BeginEntryWithHeaderLater("Mill.TorlaSim", header.size()));
@@ -369,15 +370,22 @@ TEST(ArchiveWriter, EntryWithItsHeaderLaterIsTheWholeEntry)
                 const std::size_t count = std::min<std::size_t>(100000, restBytes.size() - offset);
                 ASSERT_TRUE(archive.Write(std::span(restBytes).subspan(offset, count)));
             }
+            EXPECT_GT(output.Length(), kGzipBlockSize / 2) << "the blocks after the header went on meanwhile";
             ASSERT_TRUE(archive.EndEntryWithHeader(ToBytes(header)));
             ASSERT_TRUE(archive.AddEntry("Mill.TorlaSimCfg", ToBytes("configuration")));
-            ASSERT_TRUE(archive.AddEntry("Mill.pst", whole["Mill.pst"]));
+            ASSERT_TRUE(archive.AddEntry("Mill.pst", ToBytes(post)));
             const Result<std::uint64_t> length = archive.Finish();
             ASSERT_TRUE(length) << length.Reason();
-            EXPECT_EQ(*length, expected->size());
+            EXPECT_EQ(*length, output.Length());
         }
-        EXPECT_GT(inOrder.Spilled(), 0u) << "the blocks after the header went on meanwhile";
-        EXPECT_TRUE(output.Take() == *expected) << workers << " workers";
+        EXPECT_GT(inOrder.Reread(), kGzipBlockSize / 2) << "what followed the header was read back, in order";
+        const Bytes archived = output.Take();
+        EXPECT_TRUE(passedOn.Take() == archived);
+        EXPECT_EQ(Gunzip(archived), expected) << workers << " workers";
+        if (first.empty()) {
+            first = archived;
+        }
+        EXPECT_TRUE(archived == first) << workers << " workers";
     }
 }
 
@@ -437,28 +445,32 @@ TEST(ArchiveWriter, RefusesEntriesThatBreakTheFormat)
     }
 }
 
-// The pieces set aside behind an open place follow it once it is filled, in
-// order, however the places are filled.
+// Everything goes to the destination at once, room left for each place; the
+// bytes behind an open place are passed on once it and those before it are
+// filled, in stream order, however the places are filled.
 TEST(PlaceHoldingOutput, PassesEverythingOnInStreamOrder)
 {
-    ChunkedOutputSink output;
-    MemorySpillStore spill;
-    PlaceHoldingOutput inOrder(output, spill);
+    ChunkedOutputSink destination;
+    destination.Append(ToBytes("<header>"));
+    ChunkedOutputSink passedOn;
+    PlaceHoldingOutput inOrder(destination, passedOn);
     inOrder.Append(ToBytes("a"));
-    const std::size_t first = inOrder.Reserve();
+    const std::size_t first = inOrder.Reserve(2);
     inOrder.Append(ToBytes("c"));
-    const std::size_t second = inOrder.Reserve();
+    const std::size_t second = inOrder.Reserve(1);
     inOrder.Append(ToBytes("e"));
-    EXPECT_EQ(output.Length(), 1u) << "nothing passes an open place";
+    EXPECT_EQ(destination.Length(), 8u + 6u) << "written at once, room left";
+    EXPECT_EQ(passedOn.Length(), 1u) << "nothing passes an open place";
+    EXPECT_THROW(inOrder.Fill(second, ToBytes("dd")), std::logic_error) << "not its length";
     inOrder.Fill(second, ToBytes("d"));
-    EXPECT_EQ(output.Length(), 1u);
+    EXPECT_EQ(passedOn.Length(), 1u);
     EXPECT_FALSE(inOrder.Complete());
-    inOrder.Fill(first, ToBytes("b"));
+    inOrder.Fill(first, ToBytes("bb"));
     EXPECT_TRUE(inOrder.Complete());
     inOrder.Append(ToBytes("f"));
-    EXPECT_EQ(ToText(output.Take()), "abcdef");
-    EXPECT_EQ(inOrder.Spilled(), 2u);
-    EXPECT_THROW(inOrder.Fill(first, ToBytes("x")), std::logic_error);
+    EXPECT_EQ(ToText(passedOn.Take()), "abbcdef");
+    EXPECT_EQ(ToText(destination.Take()), "<header>abbcdef");
+    EXPECT_EQ(inOrder.Reread(), 5u);
 }
 
 } // namespace

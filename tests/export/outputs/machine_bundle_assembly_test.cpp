@@ -3,6 +3,7 @@
 #include <cryptopp/osrng.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -47,34 +48,29 @@ protected:
         return prepared ? std::move(*prepared) : PreparedMachine();
     }
 
-    // The bundle as it was made before it was streamed: the finished payloads
-    // archived and signed, in memory.
-    Bytes BundleOfFinishedPayloads(const std::optional<PostFile>& post)
+    // What the bundle carries when made of the finished payloads: the
+    // payloads, as direct installation writes them, and the post.
+    std::map<std::string, std::string> EntriesOfFinishedPayloads(const std::optional<PostFile>& post)
     {
-        PreparedMachine prepared = Prepare();
-        FileSet files;
-        files["Mill.TorlaSim"] = std::move(prepared.machinePayload);
-        files["Mill.TorlaSimCfg"] = std::move(prepared.configurationPayload);
+        const PreparedMachine prepared = Prepare();
+        std::map<std::string, std::string> entries;
+        entries["Mill.TorlaSim"] = ToText(prepared.machinePayload);
+        entries["Mill.TorlaSimCfg"] = ToText(prepared.configurationPayload);
         if (post) {
-            files[post->name] = post->bytes;
+            entries[post->name] = ToText(post->bytes);
         }
-        CryptoPP::InvertibleRSAFunction key;
-        EXPECT_TRUE(LoadSigningKey(key));
-        CryptoPP::AutoSeededRandomPool random;
-        Result<Bytes> bundle = SignPayload(key, random, *ArchiveFileSet(files, {}, kMaxArchiveLength, 1));
-        EXPECT_TRUE(bundle);
-        return bundle ? std::move(*bundle) : Bytes();
+        return entries;
     }
 
     PortableScratchFolder folder_;
     std::wstring document_ = WriteSampleMachine(folder_);
 };
 
-// Byte for byte the bundle of the finished payloads, whatever the number of
-// workers and wherever the post sorts against the payloads: the payload's
-// signature, which the bundle's first blocks wait for, comes out right, and so
-// does the order of everything set aside meanwhile.
-TEST_F(BundleAssemblyTest, StreamedBundleIsTheBundleOfTheFinishedPayloads)
+// The finished payloads, byte for byte, in a bundle whose signature verifies,
+// the same bytes whatever the number of workers and wherever the post sorts
+// against the payloads: the payload's signature, which comes last, lands in
+// its place, and the bundle's own signature covers everything in order.
+TEST_F(BundleAssemblyTest, StreamedBundleCarriesTheFinishedPayloads)
 {
     // Enough geometry that the payload, and the bundle around it, span several blocks.
     folder_.Write("machines/Mill/parts/base.stl", Noise(3 * kGzipBlockSize + 4321, 5));
@@ -86,11 +82,17 @@ TEST_F(BundleAssemblyTest, StreamedBundleIsTheBundleOfTheFinishedPayloads)
     };
     const MachineContents machine = Contents();
     for (const std::optional<PostFile>& post : posts) {
-        const Bytes expected = BundleOfFinishedPayloads(post);
+        const std::string label = post ? post->name : "no post";
+        const auto expected = EntriesOfFinishedPayloads(post);
+        Bytes first;
         for (const unsigned workers : {1u, 3u}) {
             const Result<Bytes> streamed = AssembleMachineBundle(machine, "Mill", post, {}, workers);
             ASSERT_TRUE(streamed) << streamed.Reason();
-            EXPECT_TRUE(*streamed == expected) << (post ? post->name : "no post") << ", " << workers << " workers";
+            EXPECT_TRUE(OpenSignedFile(*streamed) == expected) << label << ", " << workers << " workers";
+            if (first.empty()) {
+                first = *streamed;
+            }
+            EXPECT_TRUE(*streamed == first) << label << ", " << workers << " workers";
         }
     }
 }

@@ -1,6 +1,6 @@
 // The bundle written as it is made: into a file beside the target that takes
-// its place only when complete, with a temporary file for what waits for the
-// payload's signature; a cancelled or failed export leaves nothing behind.
+// its place only when complete, read back where the bundle's signature needs
+// what followed the payload's; a cancelled or failed export leaves nothing behind.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -13,7 +13,6 @@
 #include "files/whole_file.h"
 #include "format/parallel_gzip_writer.h"
 #include "outputs/machine_bundle.h"
-#include "outputs/spill_file.h"
 #include "outputs/streamed_output_file.h"
 #include "tests/export/export_test_support.h"
 #include "tests/export/sample_machine.h"
@@ -72,20 +71,34 @@ TEST(StreamedOutputFile, LeavesNothingWhenNotCommitted)
     }
 }
 
-TEST(SpillFile, GivesBackWhatWasSetAsideAndGoesWithItsHandle)
+// What was appended and overwritten comes back, whether it is in the file
+// already or still gathered for the next write.
+TEST(StreamedOutputFile, GivesBackWhatWasWritten)
 {
     PortableScratchFolder folder;
-    Result<std::unique_ptr<SpillFile>> spill = SpillFile::Create(folder.Path("Mill.TorlaSimBundle"));
-    ASSERT_TRUE(spill) << spill.Reason();
-    const std::string first(700000, 'a');
-    const std::string second(900000, 'b');
-    (*spill)->Write(ToBytes(first));
-    (*spill)->Write(ToBytes(second));
-    Bytes back(1000);
-    (*spill)->Read(first.size() - 500, back);
-    EXPECT_EQ(ToText(back), std::string(500, 'a') + std::string(500, 'b'));
-    spill->reset();
-    EXPECT_TRUE(Everything(folder).empty());
+    Result<std::unique_ptr<StreamedOutputFile>> file = StreamedOutputFile::Create(folder.Path("Mill.TorlaSimBundle"));
+    ASSERT_TRUE(file) << file.Reason();
+    std::string expected = std::string(1500000, 'a') + std::string(900000, 'b');
+    (*file)->Append(ToBytes(expected.substr(0, 1500000)));
+    (*file)->Append(ToBytes(expected.substr(1500000)));
+    (*file)->Overwrite(1499990, ToBytes("0123456789ABCDEFGHIJ"));
+    expected.replace(1499990, 20, "0123456789ABCDEFGHIJ");
+    ASSERT_EQ((*file)->Length(), expected.size());
+    struct Range {
+        std::size_t offset;
+        std::size_t length;
+    };
+    for (const Range range : {Range{0, 10}, Range{1499980, 40}, Range{1048570, 20}, Range{0, expected.size()},
+                              Range{expected.size() - 7, 7}}) {
+        Bytes back(range.length);
+        (*file)->Reread(range.offset, back);
+        EXPECT_EQ(ToText(back), expected.substr(range.offset, range.length)) << range.offset << "+" << range.length;
+    }
+    Bytes past(8);
+    EXPECT_THROW((*file)->Reread(expected.size() - 7, past), StreamFailure);
+    (*file)->Append(ToBytes("tail"));
+    ASSERT_TRUE((*file)->Commit());
+    EXPECT_EQ(folder.Read("Mill.TorlaSimBundle"), expected + "tail") << "reading back moved nothing";
 }
 
 // Cancelled at any report of its progress, the export writes nothing and

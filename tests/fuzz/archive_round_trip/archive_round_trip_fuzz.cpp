@@ -65,8 +65,8 @@ public:
 Bytes Streamed(const FileSet& files, std::size_t piece)
 {
     ChunkedOutputSink output;
-    MemorySpillStore spill;
-    PlaceHoldingOutput inOrder(output, spill);
+    ChunkedOutputSink passedOn;
+    PlaceHoldingOutput inOrder(output, passedOn);
     {
         ArchiveWriter archive(inOrder, 2);
         bool first = true;
@@ -86,7 +86,9 @@ Bytes Streamed(const FileSet& files, std::size_t piece)
         FUZZ_EXPECT(archive.Finish().Ok());
     }
     FUZZ_EXPECT(inOrder.Complete());
-    return output.Take();
+    Bytes archive = output.Take();
+    FUZZ_EXPECT(passedOn.Take() == archive);
+    return archive;
 }
 
 struct Keys {
@@ -115,12 +117,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const Result<Bytes> archive = ArchiveFileSet(files);
     FUZZ_EXPECT(archive.Ok());
-    FUZZ_EXPECT(Streamed(files, 1 + size % 7) == *archive);
-    Collector collector;
-    DecompressionAllowance allowance = DecompressionAllowance::ForInput(archive->size());
     std::string error;
-    FUZZ_EXPECT(ReadFileSetArchive(*archive, collector, allowance, error));
-    FUZZ_EXPECT(collector.read == files);
+    for (const Bytes& written : {*archive, Streamed(files, 1 + size % 7)}) {
+        Collector collector;
+        DecompressionAllowance allowance = DecompressionAllowance::ForInput(written.size());
+        FUZZ_EXPECT(ReadFileSetArchive(written, collector, allowance, error));
+        FUZZ_EXPECT(collector.read == files);
+    }
 
     // Signing is slow with the build's key: only for every few inputs.
     if (size % 32 == 0) {
