@@ -13,12 +13,19 @@ constexpr int kLevel = 6;
 constexpr int kRawWindowBits = -15; // raw deflate, 32 KiB: the gzip framing is written around it
 constexpr int kMemoryLevel = 8;
 
-// The sample that decides whether a block is worth string matching: its start,
-// compressed at the fastest level. Only a sample that does not shrink at all
-// (noise, encrypted or well compressed data) marks its block: a deflate stream
-// of geometry still shrinks by some 8 % at level 6 (and its sample by 7 % at
-// level 1), which a bundle must keep.
+// The sample that decides how hard a block is worth compressing: its start,
+// compressed at the fastest level.
 constexpr std::size_t kSampleSize = std::size_t{16} << 10;
+
+// A sample that does not shrink at all (noise, encrypted or well compressed
+// data) marks a block for Huffman codes alone. One that shrinks by less than
+// an eighth (scanned geometry, or a deflate stream of geometry, which still
+// has some 8 % in it) marks a block whose few matches the fast search finds
+// as well as the thorough one: level 2 keeps all but 0.2 % of level 6's gain
+// there at three quarters of its time. Tessellated geometry shrinks by half or
+// more, and keeps level 6.
+constexpr std::size_t kDenseSampleOutput = kSampleSize - kSampleSize / 8;
+constexpr int kDenseLevel = 2;
 
 // zlib counts in unsigned int; blocks are far smaller, but a caller's span may not be.
 constexpr std::size_t kMaxPiece = std::numeric_limits<uInt>::max() / 2;
@@ -101,11 +108,11 @@ DeflateBlockCompressor::DeflateBlockCompressor() : streams_(std::make_unique<Str
 
 DeflateBlockCompressor::~DeflateBlockCompressor() = default;
 
-bool DeflateBlockCompressor::LooksIncompressible(std::span<const std::uint8_t> input)
+DeflateBlockCompressor::Density DeflateBlockCompressor::Sample(std::span<const std::uint8_t> input)
 {
     // A short last block is not worth the test.
     if (input.size() < kSampleSize) {
-        return false;
+        return Density::kCompressible;
     }
     z_stream& sample = streams_->sample;
     Check(deflateReset(&sample), "resetting the sample");
@@ -116,7 +123,10 @@ bool DeflateBlockCompressor::LooksIncompressible(std::span<const std::uint8_t> i
     if (deflate(&sample, Z_FINISH) != Z_STREAM_END) {
         throw std::runtime_error("deflate: the sample did not fit its bound");
     }
-    return sample.total_out >= kSampleSize;
+    if (sample.total_out >= kSampleSize) {
+        return Density::kIncompressible;
+    }
+    return sample.total_out >= kDenseSampleOutput ? Density::kDense : Density::kCompressible;
 }
 
 std::size_t DeflateBlockCompressor::Compress(std::span<const std::uint8_t> dictionary,
@@ -124,9 +134,11 @@ std::size_t DeflateBlockCompressor::Compress(std::span<const std::uint8_t> dicti
 {
     z_stream& stream = streams_->block;
     Check(deflateReset(&stream), "resetting");
-    const int strategy = LooksIncompressible(input) ? Z_HUFFMAN_ONLY : Z_DEFAULT_STRATEGY;
+    const Density density = Sample(input);
+    const int level = density == Density::kDense ? kDenseLevel : kLevel;
+    const int strategy = density == Density::kIncompressible ? Z_HUFFMAN_ONLY : Z_DEFAULT_STRATEGY;
     // Before any input, so that nothing is flushed under the old settings.
-    Check(deflateParams(&stream, kLevel, strategy), "setting the strategy");
+    Check(deflateParams(&stream, level, strategy), "setting the level");
     if (!dictionary.empty()) {
         dictionary = dictionary.last(std::min(dictionary.size(), kDeflateWindowSize));
         Check(deflateSetDictionary(&stream, dictionary.data(), static_cast<uInt>(dictionary.size())),

@@ -10,16 +10,21 @@
 // Deflate's window: a block is primed with at most this many bytes before it.
 inline constexpr std::size_t kDeflateWindowSize = std::size_t{1} << 15;
 
-// Deflates one block of a longer stream at level 6 with a 32 KiB window, so
+// Deflates one block of a longer stream (at level 6, but see below) with a 32 KiB window, so
 // that blocks compressed apart, on any thread, join into one valid deflate
 // stream: each block is primed with the bytes before it as its dictionary and
 // ends on a byte boundary without being marked final (a sync flush), except
 // the stream's last block, which ends the stream.
 //
-// A block whose sample does not compress at all (noise, encrypted or densely
-// compressed data) is coded with Huffman codes alone: string matching would
-// cost most of the time and save nothing, while the literal codes (or a stored
-// block, which zlib picks when smaller) keep it no larger than its input.
+// How hard a block is compressed follows from a sample of it, as deflate's own
+// detection of incompressible input would have it: a block whose sample does
+// not compress at all (noise, encrypted or densely compressed data) is coded
+// with Huffman codes alone: string matching would cost most of the time and
+// save nothing, while the literal codes (or a stored block, which zlib picks
+// when smaller) keep it no larger than its input. A block whose sample barely
+// shrinks is compressed at level 2, which finds nearly all that level 6 would.
+// The choice depends on the block's bytes alone, so the output stays the same
+// for any number of workers.
 // Deflate's stored blocks: the bytes as they are, behind a five-byte header for
 // each 65,535 of them. Their length is known before the bytes are, so a part of
 // a stream that is filled in later can take a place of the right size at once.
@@ -45,7 +50,8 @@ public:
                          Bytes& output);
 
 private:
-    bool LooksIncompressible(std::span<const std::uint8_t> input);
+    enum class Density { kCompressible, kDense, kIncompressible };
+    Density Sample(std::span<const std::uint8_t> input);
 
     struct Streams;
     std::unique_ptr<Streams> streams_;

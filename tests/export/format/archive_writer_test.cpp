@@ -148,7 +148,9 @@ TEST(ArchiveFileSet, SameBytesWhateverTheNumberOfWorkers)
 }
 
 // Cutting the stream into blocks costs geometry little against the one-piece
-// stream of Crypto++'s Gzip, and noise nothing beyond a fraction of a percent.
+// stream of Crypto++'s Gzip, and noise nothing beyond a fraction of a percent;
+// geometry compressed once already (a payload inside a bundle), which deflate
+// barely shrinks, keeps what a thorough search would find in it.
 // (How a real bundle's size compares is measured by scripts/bench-export.)
 TEST(ArchiveFileSet, SizeStaysNearSingleStreamDeflate)
 {
@@ -158,7 +160,8 @@ TEST(ArchiveFileSet, SizeStaysNearSingleStreamDeflate)
         double allowed; // largest ratio to Crypto++'s single stream
     };
     for (const Case& c : {Case{"geometry", Geometry(6 * kGzipBlockSize, 3), 1.01},
-                          Case{"noise", Noise(6 * kGzipBlockSize, 4), 1.002}}) {
+                          Case{"noise", Noise(6 * kGzipBlockSize, 4), 1.002},
+                          Case{"compressed geometry", CryptoppGzip(Geometry(24 * kGzipBlockSize, 5)), 1.005}}) {
         FileSet files;
         files["entry"] = ToBytes(c.content);
         const Result<Bytes> archive = ArchiveFileSet(files, {}, kMaxArchiveLength, 2);
