@@ -173,6 +173,10 @@ Status WriteMachineEntries(const MachineContents& machine, ArchiveWriter& archiv
         total += file.stamp.size;
     }
     std::uint64_t done = 0;
+    // Said at once: the first file, when the check kept its bytes, goes in whole before any other report.
+    if (!ReportProgress(progress, ExportStep::kCompressingMachine, done, total)) {
+        return CancelledExport();
+    }
     bool definitionWritten = false;
     const auto writeDefinition = [&] {
         definitionWritten = true;
