@@ -2,8 +2,10 @@
 
 #include <cryptopp/osrng.h>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -82,12 +84,28 @@ Status WriteGeometryFile(const std::string& name, const GeometryFile& file, Arch
     if (seen != nullptr && seen->bytes) {
         const Bytes bytes = std::move(*seen->bytes);
         seen->bytes.reset();
-        const PhaseScope payload(ExportPhase::kPayload);
-        if (Status written = archive.AddEntry(name, bytes); !written) {
-            return written;
+        {
+            const PhaseScope payload(ExportPhase::kPayload);
+            if (Status begun = archive.BeginEntry(name, bytes.size()); !begun) {
+                return begun;
+            }
         }
-        done += bytes.size();
-        return ReportProgress(progress, ExportStep::kCompressingMachine, done, total) ? Status() : CancelledExport();
+        // In the pieces a file is read in, so that a cancel is heard as soon as while reading.
+        for (std::size_t offset = 0; offset < bytes.size(); offset += kFilePieceSize) {
+            const auto piece = std::span<const std::uint8_t>(bytes).subspan(
+                offset, std::min(kFilePieceSize, bytes.size() - offset));
+            {
+                const PhaseScope payload(ExportPhase::kPayload);
+                if (Status written = archive.Write(piece); !written) {
+                    return written;
+                }
+            }
+            done += piece.size();
+            if (!ReportProgress(progress, ExportStep::kCompressingMachine, done, total)) {
+                return CancelledExport();
+            }
+        }
+        return {};
     }
     Status stopped; // why the archive, or the user, stopped the reading
     bool sameSize = true;

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 
+#include "files/whole_file.h"
 #include "machine/json_document.h"
 #include "machine/machine_preflight.h"
 #include "outputs/machine_preparation.h"
@@ -276,6 +278,36 @@ TEST_F(CheckedExportTest, AFileChangedAfterTheCheckStopsTheExport)
     EXPECT_EQ(prepared.Kind(), FailureKind::kUnreadableFile);
     EXPECT_NE(prepared.Reason().find("changed after the machine was checked"), std::string::npos) << prepared.Reason();
     EXPECT_NE(prepared.Reason().find("base.stl"), std::string::npos) << prepared.Reason();
+}
+
+// The bytes the check kept go into the archive in the pieces a file is read
+// in: the progress rises a piece at a time from the start, and a cancel is
+// heard within a piece, not after the whole file.
+TEST_F(CheckedExportTest, KeptBytesGoInPiecesThatACancelStops)
+{
+    constexpr std::uint32_t kFacets = 70000; // 3.5 MB
+    std::string stl(84 + std::size_t{kFacets} * 50, '\0');
+    std::memcpy(stl.data() + 80, &kFacets, 4);
+    for (std::uint32_t i = 0; i < kFacets; ++i) {
+        const float offset = static_cast<float>(i);
+        const float facet[12] = {0, 0, 1, offset, 0, 0, offset + 1, 0, 0, offset, 1, 0};
+        std::memcpy(stl.data() + 84 + std::size_t{i} * 50, facet, sizeof(facet));
+    }
+    folder_.Write("Mill/base.stl", stl);
+    check_ = CheckMachine(DocumentPath(), L"", CheckUse::kBeforeExport);
+    ASSERT_EQ(check_.geometry.BytesKept(), stl.size());
+    std::vector<std::uint64_t> compressing;
+    const Result<PreparedMachine> prepared = PrepareMachineExport(
+        DocumentPath(), L"Don't change", nullptr,
+        [&](ExportStep step, std::uint64_t done, std::uint64_t) {
+            if (step == ExportStep::kCompressingMachine) {
+                compressing.push_back(done);
+            }
+            return compressing.size() < 3;
+        },
+        &check_.geometry);
+    EXPECT_EQ(prepared.Kind(), FailureKind::kCancelled);
+    EXPECT_EQ(compressing, (std::vector<std::uint64_t>{0, kFilePieceSize, 2 * kFilePieceSize}));
 }
 
 #ifndef _WIN32
