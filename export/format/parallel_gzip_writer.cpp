@@ -108,10 +108,7 @@ std::size_t ParallelGzipWriter::PutLater(std::size_t length)
     if (!pending_.empty()) {
         Submit(false);
     }
-    auto job = std::make_unique<Job>();
-    job->index = blocks_++;
-    checks_.emplace_back(0, 0);
-    job->start = pendingStart_;
+    std::unique_ptr<Job> job = NewJob();
     job->waiting = true;
     job->inputLength = length;
     job->outputLength = StoredDeflateLength(length);
@@ -172,12 +169,19 @@ void ParallelGzipWriter::Finish()
     outputLength_ += sizeof(trailer);
 }
 
-void ParallelGzipWriter::Submit(bool last)
+// The next block of the stream, from where the input has come to, with its slot for the CRC.
+std::unique_ptr<ParallelGzipWriter::Job> ParallelGzipWriter::NewJob()
 {
     auto job = std::make_unique<Job>();
     job->index = blocks_++;
     checks_.emplace_back(0, 0);
     job->start = pendingStart_;
+    return job;
+}
+
+void ParallelGzipWriter::Submit(bool last)
+{
+    std::unique_ptr<Job> job = NewJob();
     job->dictionary = window_;
     job->last = last;
     // The window carries on across the blocks, up to the last open part.

@@ -85,6 +85,7 @@ private:
         bool filled = false;
     };
 
+    std::unique_ptr<Job> NewJob();
     void Submit(bool last);
     void Enqueue(std::unique_ptr<Job> job);
     void WriteFinished(std::unique_lock<std::mutex>& lock, std::size_t keepInFlight);
