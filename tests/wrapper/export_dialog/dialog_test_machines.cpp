@@ -50,3 +50,8 @@ std::string BinaryStl(std::size_t facets)
     }
     return stl;
 }
+
+std::vector<TestPart> LargeScanParts()
+{
+    return {{"BASE", "parts\\scan.stl", BinaryStl(1200000)}, {"VISE", "parts\\vise.stl", BinaryStl(100)}};
+}

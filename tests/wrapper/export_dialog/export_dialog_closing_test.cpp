@@ -88,29 +88,18 @@ void Report(const std::string& what, long long milliseconds)
     testing::Test::RecordProperty(what, std::to_string(milliseconds));
 }
 
-class DialogClosingTest : public testing::Test {
-protected:
-    static void SetUpTestSuite()
+class DialogClosingTest : public OneMachinePerSuiteTest<DialogClosingTest> {
+public:
+    static std::vector<TestPart> Parts()
     {
-        machines_ = std::make_unique<PortableScratchFolder>();
         std::vector<TestPart> parts;
         for (std::size_t i = 0; i < kParts; ++i) {
             parts.push_back({"PART" + std::to_string(i), "parts\\scan" + std::to_string(i) + ".stl",
                              NoisyBinaryStl(kFacetsPerPart, static_cast<std::uint32_t>(i + 1))});
         }
-        machine_ = WideToUtf8(WriteTestMachine(*machines_, parts));
+        return parts;
     }
-    static void TearDownTestSuite() { machines_.reset(); }
-
-    static std::unique_ptr<PortableScratchFolder> machines_;
-    static std::string machine_;
-
-    PortableScratchFolder scratch_;
-    ScopedEnvironmentVariable appData_{L"APPDATA", scratch_.Path("Roaming")};
 };
-
-std::unique_ptr<PortableScratchFolder> DialogClosingTest::machines_;
-std::string DialogClosingTest::machine_;
 
 TEST_F(DialogClosingTest, GoesSoonAfterSuccessIsConfirmed)
 {

@@ -16,10 +16,6 @@
 
 namespace {
 
-// Geometry (about 60 MB) that takes the preview a while to measure and draw
-// under Wine, so that the dialog can be seen answering meanwhile.
-constexpr std::size_t kLargeFacets = 1200000;
-
 // Waits, a message at a time, until the preview control holds a picture; null after `timeoutMs`.
 HBITMAP WaitForPicture(const ExportDialogDriver& d, DWORD timeoutMs)
 {
@@ -37,25 +33,14 @@ HBITMAP WaitForPicture(const ExportDialogDriver& d, DWORD timeoutMs)
     return nullptr;
 }
 
-class ExportDialogPreviewTest : public testing::Test {
-protected:
-    static void SetUpTestSuite()
+class ExportDialogPreviewTest : public OneMachinePerSuiteTest<ExportDialogPreviewTest> {
+public:
+    static std::vector<TestPart> Parts()
     {
-        machines_ = std::make_unique<PortableScratchFolder>();
-        machine_ = WideToUtf8(WriteTestMachine(*machines_, {{"BASE", "parts\\scan.stl", BinaryStl(kLargeFacets)},
-                                                            {"VISE", "parts\\vise.stl", BinaryStl(100)}}));
+        // The preview takes a while to measure and draw it under Wine, so that the dialog can be seen answering meanwhile.
+        return LargeScanParts();
     }
-    static void TearDownTestSuite() { machines_.reset(); }
-
-    static std::unique_ptr<PortableScratchFolder> machines_;
-    static std::string machine_;
-
-    PortableScratchFolder scratch_;
-    ScopedEnvironmentVariable appData_{L"APPDATA", scratch_.Path("Roaming")};
 };
-
-std::unique_ptr<PortableScratchFolder> ExportDialogPreviewTest::machines_;
-std::string ExportDialogPreviewTest::machine_;
 
 TEST_F(ExportDialogPreviewTest, ThePictureArrivesWhileTheDialogAnswersWithItsPlaceholderFirst)
 {

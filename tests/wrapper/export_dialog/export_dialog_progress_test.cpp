@@ -24,10 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Enough geometry (about 60 MB) that the export takes a while under Wine, so
-// that its progress and a Cancel during it can be seen.
-constexpr std::size_t kLargeFacets = 1200000;
-
 // The files below a folder, by name relative to it, with their contents.
 std::map<std::string, std::string> FilesBelow(const PortableScratchFolder& scratch, const std::string& folder)
 {
@@ -44,28 +40,17 @@ std::map<std::string, std::string> FilesBelow(const PortableScratchFolder& scrat
 }
 
 // One machine with large geometry, made once for all the tests here.
-class LargeExportTest : public testing::Test {
-protected:
-    static void SetUpTestSuite()
+class LargeExportTest : public OneMachinePerSuiteTest<LargeExportTest> {
+public:
+    static std::vector<TestPart> Parts()
     {
-        machines_ = std::make_unique<PortableScratchFolder>();
-        machine_ = WideToUtf8(WriteTestMachine(*machines_, {{"BASE", "parts\\scan.stl", BinaryStl(kLargeFacets)},
-                                                            {"VISE", "parts\\vise.stl", BinaryStl(100)}}));
+        // The export takes a while under Wine, so that its progress and a Cancel during it can be seen.
+        return LargeScanParts();
     }
-    static void TearDownTestSuite() { machines_.reset(); }
 
-    static std::unique_ptr<PortableScratchFolder> machines_;
-    static std::string machine_;
-
-    PortableScratchFolder scratch_;
-    std::wstring roaming_ = scratch_.Path("Roaming");
-    ScopedEnvironmentVariable appData_{L"APPDATA", roaming_};
-
+protected:
     std::wstring Out(const std::string& relative) const { return scratch_.Path(relative); }
 };
-
-std::unique_ptr<PortableScratchFolder> LargeExportTest::machines_;
-std::string LargeExportTest::machine_;
 
 TEST_F(LargeExportTest, ProgressAdvancesWhileTheDialogAnswersAndRepaints)
 {
