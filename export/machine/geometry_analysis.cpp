@@ -59,18 +59,6 @@ std::uint32_t CornerHash(const std::uint32_t bits[3])
     return static_cast<std::uint32_t>(h);
 }
 
-bool IsFinite(const StlFacet& facet)
-{
-    for (const auto& corner : facet.corners) {
-        for (const float c : corner) {
-            if (!std::isfinite(c)) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 std::uint32_t FindRoot(std::vector<std::uint32_t>& parent, std::uint32_t v)
 {
     std::uint32_t root = v;
@@ -158,7 +146,7 @@ void GeometryFileAnalyzer::Add(std::span<const StlFacet> facets)
 void GeometryFileAnalyzer::AddFacet(const StlFacet& facet)
 {
     ++result_.facets;
-    if (!IsFinite(facet)) {
+    if (!HasFiniteCorners(facet)) {
         ++result_.degenerateFacets;
         return;
     }

@@ -55,6 +55,18 @@ std::optional<float> ParseFloat(std::string_view word)
 
 } // namespace
 
+bool HasFiniteCorners(const StlFacet& facet)
+{
+    for (const auto& corner : facet.corners) {
+        for (const float c : corner) {
+            if (!std::isfinite(c)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 StlFacetStream::StlFacetStream(FacetBatch batch) : batch_(std::move(batch)) { pending_.reserve(kBatchFacets); }
 
 void StlFacetStream::Begin(std::uint64_t size) { size_ = size; }

@@ -14,6 +14,9 @@ struct StlFacet {
     std::array<std::array<float, 3>, 3> corners{};
 };
 
+// True when every corner coordinate is a finite number (the normal aside).
+bool HasFiniteCorners(const StlFacet& facet);
+
 // Takes the facets of an STL file from its bytes in order, without holding
 // the file: hands them on in batches of at most kBatchFacets. A binary STL is
 // one whose size is exactly 84 + 50 x the count in its header; otherwise a

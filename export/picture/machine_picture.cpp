@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "machine/geometry_analysis.h"
+#include "machine/stl_facet_stream.h"
 #include "picture/parallel_work.h"
 #include "picture/picture_text.h"
 #include "picture/triangle_rasterizer.h"
@@ -34,18 +35,6 @@ const Vector kLight = [] {
 }();
 // How much of the signal colour a part with findings takes.
 constexpr double kFindingShare = 0.75;
-
-bool IsFinite(const StlFacet& facet)
-{
-    for (const auto& corner : facet.corners) {
-        for (const float c : corner) {
-            if (!std::isfinite(c)) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
 
 std::uint32_t Mix(std::uint32_t a, std::uint32_t b, double share)
 {
@@ -87,7 +76,7 @@ public:
         }
         for (const StlFacet& facet : facets) {
             ++current_.facets;
-            if (IsFinite(facet)) {
+            if (HasFiniteCorners(facet)) {
                 for (const auto& corner : facet.corners) {
                     current_.bounds.Add(corner);
                 }
@@ -172,7 +161,7 @@ public:
     void Facets(std::span<const StlFacet> facets) override
     {
         for (const StlFacet& facet : facets) {
-            if (IsFinite(facet)) {
+            if (HasFiniteCorners(facet)) {
                 pending_.push_back({facet, colour_});
                 if (pending_.size() == kBatchTriangles) {
                     Flush();
