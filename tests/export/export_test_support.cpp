@@ -122,6 +122,16 @@ std::map<std::string, std::string> OpenSignedFile(std::span<const std::uint8_t> 
     return entries;
 }
 
+std::string Noise(std::size_t size, std::uint32_t seed)
+{
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 24);
+    }
+    return bytes;
+}
+
 std::string Gunzip(std::span<const std::uint8_t> archive)
 {
     std::string content;

@@ -2,6 +2,8 @@
 
 #include <cryptopp/rsa.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -49,6 +51,9 @@ std::map<std::string, std::string> OpenSignedFile(std::span<const std::uint8_t> 
 // A file set archive of one entry `name` holding `zeros` zero bytes, deflated
 // as hard as gzip can (about a thousand to one), made without holding them.
 Bytes ArchiveOfZeros(const std::string& name, std::uint32_t zeros);
+
+// Bytes that no deflate can shrink, the same for the same seed.
+std::string Noise(std::size_t size, std::uint32_t seed);
 
 // Decompresses with Crypto++'s own Gunzip, independent of the archive reader.
 std::string Gunzip(std::span<const std::uint8_t> archive);

@@ -78,24 +78,14 @@ TEST(ArchiveFileSet, SecondEntryUnderOneNameReplacesTheFirst)
     EXPECT_EQ(Gunzip(*archive), Record("a", "second"));
 }
 
-// Geometry-like bytes (repeating structure with some noise) and noise that no
-// deflate can shrink, the two kinds an export compresses.
+// Geometry-like bytes (repeating structure with some noise); with Noise, the
+// two kinds an export compresses.
 std::string Geometry(std::size_t size, std::uint32_t seed)
 {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i) {
         seed = seed * 1103515245u + 12345u;
         bytes[i] = static_cast<char>(i % 7 == 0 ? (seed >> 16) : (i / 50) & 0x3F);
-    }
-    return bytes;
-}
-
-std::string Noise(std::size_t size, std::uint32_t seed)
-{
-    std::string bytes(size, '\0');
-    for (char& c : bytes) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(seed >> 24);
     }
     return bytes;
 }
@@ -267,13 +257,7 @@ TEST(ArchiveFileSet, StopsWhenProgressAsksToCancel)
 TEST(ArchiveFileSet, FailsInsteadOfPassingTheLengthLimit)
 {
     FileSet incompressible;
-    std::uint32_t state = 1;
-    Bytes noise(200000);
-    for (std::uint8_t& b : noise) {
-        state = state * 1103515245u + 12345u;
-        b = static_cast<std::uint8_t>(state >> 24);
-    }
-    incompressible["noise"] = noise;
+    incompressible["noise"] = ToBytes(Noise(200000, 1));
     const std::uint64_t archiveLength = ArchiveFileSet(incompressible)->size();
     EXPECT_TRUE(ArchiveFileSet(incompressible, {}, archiveLength));
     EXPECT_EQ(ArchiveFileSet(incompressible, {}, archiveLength - 1).Kind(), FailureKind::kTooLarge);

@@ -85,6 +85,16 @@ protected:
         EXPECT_TRUE(analysis) << analysis.Reason();
         return analysis ? *analysis : GeometryFileAnalysis{};
     }
+
+    // Measures the bytes with `analyzer` itself, for what it says of its memory.
+    static GeometryFileAnalysis AnalyseWith(GeometryFileAnalyzer& analyzer, const std::string& bytes)
+    {
+        StlFacetStream stream([&](std::span<const StlFacet> facets) { analyzer.Add(facets); });
+        stream.Begin(bytes.size());
+        stream.Consume(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        stream.Finish();
+        return analyzer.Finish();
+    }
 };
 
 TEST_F(GeometryAnalysisTest, MeshesMeasureAlikeFromBinaryAndAsciiFiles)
@@ -167,11 +177,7 @@ TEST_F(GeometryAnalysisTest, ALooseSetOfTrianglesStopsJoiningWithinTheAllowance)
     const std::string bytes = BinaryStlOf(loose);
     scratch_.Write("loose.stl", bytes);
     GeometryFileAnalyzer analyzer(bytes.size());
-    StlFacetStream stream([&](std::span<const StlFacet> facets) { analyzer.Add(facets); });
-    stream.Begin(bytes.size());
-    stream.Consume(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    stream.Finish();
-    const GeometryFileAnalysis a = analyzer.Finish();
+    const GeometryFileAnalysis a = AnalyseWith(analyzer, bytes);
     EXPECT_EQ(a.facets, 60000u);
     EXPECT_LE(analyzer.PeakMemory(), GeometryFileAnalyzer::MemoryAllowance(bytes.size()));
     if (a.cornersJoined) {
@@ -193,11 +199,7 @@ TEST_F(GeometryAnalysisTest, AGridOfSharedCornersStaysWellWithinTheAllowance)
     }
     const std::string bytes = BinaryStlOf(mesh);
     GeometryFileAnalyzer analyzer(bytes.size());
-    StlFacetStream stream([&](std::span<const StlFacet> facets) { analyzer.Add(facets); });
-    stream.Begin(bytes.size());
-    stream.Consume(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    stream.Finish();
-    const GeometryFileAnalysis a = analyzer.Finish();
+    const GeometryFileAnalysis a = AnalyseWith(analyzer, bytes);
     EXPECT_TRUE(a.cornersJoined);
     EXPECT_EQ(a.corners, 61u * 61u);
     EXPECT_EQ(a.openEdges, 4u * 60u);

@@ -18,18 +18,6 @@
 
 namespace {
 
-// Bytes that deflate cannot shrink, so that the payload and the bundle span
-// several of the compressor's blocks.
-std::string Noise(std::size_t size, std::uint32_t seed)
-{
-    std::string bytes(size, '\0');
-    for (char& c : bytes) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(seed >> 24);
-    }
-    return bytes;
-}
-
 class BundleAssemblyTest : public testing::Test {
 protected:
     MachineContents Contents()

@@ -110,13 +110,7 @@ TEST_P(CancelledBundleTest, LeavesEveryFileAsItWas)
 {
     PortableScratchFolder folder;
     const std::wstring document = WriteSampleMachine(folder);
-    std::string geometry(3 * kGzipBlockSize, '\0');
-    std::uint32_t seed = 1;
-    for (char& c : geometry) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(seed >> 24);
-    }
-    folder.Write("machines/Mill/parts/base.stl", geometry);
+    folder.Write("machines/Mill/parts/base.stl", Noise(3 * kGzipBlockSize, 1));
     folder.Write("out/Mill.TorlaSimBundle", "an earlier bundle");
     const auto before = Everything(folder);
     int reports = 0;
