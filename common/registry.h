@@ -7,11 +7,7 @@
 #include "common/scoped_handle.h"
 
 // An open registry key.
-struct RegistryKeyTraits {
-    static HKEY InvalidValue() noexcept { return nullptr; }
-    static void Free(HKEY key) noexcept { ::RegCloseKey(key); }
-};
-using RegistryKey = ScopedHandle<HKEY, RegistryKeyTraits>;
+using RegistryKey = ScopedHandle<HKEY, NullHandleTraits<HKEY, &::RegCloseKey>>;
 
 // Opens an existing key for reading values, in the process's own registry
 // view; an empty owner when it cannot be opened.

@@ -13,7 +13,7 @@
 //                                               // invalid value means "none"
 //   };
 //
-// An owner is then one line: `using RegistryKey = ScopedHandle<HKEY, RegistryKeyTraits>;`
+// An owner is then one line: `using RegistryKey = ScopedHandle<HKEY, NullHandleTraits<HKEY, &::RegCloseKey>>;`
 template <typename Handle, typename Traits>
 class ScopedHandle {
 public:
@@ -67,4 +67,13 @@ private:
     }
 
     Handle value_ = Traits::InvalidValue();
+};
+
+// The traits of most handles: null when empty, given back by one function,
+// such as ::RegCloseKey or ::LocalFree (whose result says nothing worth acting
+// on when the handle goes).
+template <typename Handle, auto free>
+struct NullHandleTraits {
+    static Handle InvalidValue() noexcept { return nullptr; }
+    static void Free(Handle handle) noexcept { free(handle); }
 };

@@ -10,18 +10,8 @@
 
 // From LocalAlloc: FormatMessage's buffer, SID and security descriptor texts.
 template <typename Pointer>
-struct LocalMemoryTraits {
-    static Pointer InvalidValue() noexcept { return nullptr; }
-    static void Free(Pointer memory) noexcept { ::LocalFree(memory); }
-};
-template <typename Pointer>
-using LocalMemory = ScopedHandle<Pointer, LocalMemoryTraits<Pointer>>;
+using LocalMemory = ScopedHandle<Pointer, NullHandleTraits<Pointer, &::LocalFree>>;
 
 // From the COM task allocator: known folder paths.
 template <typename Pointer>
-struct CoTaskMemoryTraits {
-    static Pointer InvalidValue() noexcept { return nullptr; }
-    static void Free(Pointer memory) noexcept { ::CoTaskMemFree(memory); }
-};
-template <typename Pointer>
-using CoTaskMemory = ScopedHandle<Pointer, CoTaskMemoryTraits<Pointer>>;
+using CoTaskMemory = ScopedHandle<Pointer, NullHandleTraits<Pointer, &::CoTaskMemFree>>;

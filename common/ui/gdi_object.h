@@ -6,11 +6,6 @@
 
 // A GDI object such as a font.
 template <typename Handle>
-struct GdiObjectTraits {
-    static Handle InvalidValue() noexcept { return nullptr; }
-    static void Free(Handle handle) noexcept { ::DeleteObject(handle); }
-};
-template <typename Handle>
-using GdiObject = ScopedHandle<Handle, GdiObjectTraits<Handle>>;
+using GdiObject = ScopedHandle<Handle, NullHandleTraits<Handle, &::DeleteObject>>;
 
 using UniqueFont = GdiObject<HFONT>;
