@@ -27,7 +27,9 @@ public:
         std::optional<Bytes> bytes; // what the check read, when kept
     };
 
-    explicit CheckedGeometry(std::uint64_t mostBytesKept = kMostCheckedBytesKept) : mostBytesKept_(mostBytesKept) {}
+    // Not explicit when default: a MachineCheck is made as an aggregate, this member left to its default.
+    CheckedGeometry() = default;
+    explicit CheckedGeometry(std::uint64_t mostBytesKept) : mostBytesKept_(mostBytesKept) {}
 
     // Whether `size` more bytes fit the bound.
     [[nodiscard]] bool HasRoomFor(std::uint64_t size) const noexcept;
@@ -42,6 +44,6 @@ public:
 
 private:
     std::map<std::wstring, File> files_;
-    std::uint64_t mostBytesKept_;
+    std::uint64_t mostBytesKept_ = kMostCheckedBytesKept;
     std::uint64_t bytesKept_ = 0;
 };

@@ -250,7 +250,7 @@ bool ExportDialog::StartJob(Stage stage)
                 }
             } catch (const std::exception& e) {
                 check = MachineCheck{{MachineProblem{"", std::string("the check stopped before its end: ") + e.what()}},
-                                     1, false};
+                                     1, false, CheckedGeometry()};
             }
         });
     } else {

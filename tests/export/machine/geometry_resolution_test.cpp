@@ -39,7 +39,7 @@ protected:
     {
         std::vector<GeometryReference> references;
         for (const std::string& path : paths) {
-            references.push_back({path, "C"});
+            references.push_back({path, "C", std::nullopt});
         }
         return ResolveGeometry(references, Names());
     }
@@ -103,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GeometryResolutionTest, FirstReferenceAndStampAreKept)
 {
     folder_.Write("m/Mill/a.stl", "solid a");
-    const GeometryResolution resolution = ResolveGeometry({{"a.stl", "FIRST"}, {"A.STL", "SECOND"}}, Names());
+    const GeometryResolution resolution =
+        ResolveGeometry({{"a.stl", "FIRST", std::nullopt}, {"A.STL", "SECOND", std::nullopt}}, Names());
     ASSERT_EQ(resolution.files.size(), 1u);
     const GeometryFile& file = resolution.files.front();
     EXPECT_EQ(file.reference.path, "a.stl");
