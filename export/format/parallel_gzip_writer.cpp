@@ -6,6 +6,7 @@
 #include <array>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "format/deflate_block_compressor.h"
 #include "format/little_endian.h"
@@ -101,7 +102,7 @@ void ParallelGzipWriter::Put(std::span<const std::uint8_t> bytes)
 std::size_t ParallelGzipWriter::PutLater(std::size_t length)
 {
     if (length == 0) {
-        parts_.push_back(OpenPart{0, nullptr, true});
+        parts_.push_back(OpenPart{0, nullptr});
         return parts_.size() - 1;
     }
     // The blocks are cut around the part, which the input has reached.
@@ -112,8 +113,7 @@ std::size_t ParallelGzipWriter::PutLater(std::size_t length)
     job->waiting = true;
     job->inputLength = length;
     job->outputLength = StoredDeflateLength(length);
-    parts_.push_back(OpenPart{length, job.get(), false});
-    ++openParts_;
+    parts_.push_back(OpenPart{length, job.get()});
     pendingStart_ += length;
     // The next block may not refer back into bytes that are not known yet.
     window_.clear();
@@ -123,13 +123,10 @@ std::size_t ParallelGzipWriter::PutLater(std::size_t length)
 
 void ParallelGzipWriter::Fill(std::size_t part, std::span<const std::uint8_t> bytes)
 {
-    if (part >= parts_.size() || parts_[part].filled || parts_[part].length != bytes.size()) {
+    if (part >= parts_.size() || parts_[part].job == nullptr || parts_[part].length != bytes.size()) {
         throw std::logic_error("filling a part of the stream that is not open, or with the wrong length");
     }
-    Job& job = *parts_[part].job;
-    parts_[part].filled = true;
-    parts_[part].job = nullptr;
-    --openParts_;
+    Job& job = *std::exchange(parts_[part].job, nullptr);
     std::unique_lock lock(mutex_);
     StoreDeflateBlocks(bytes, job.output);
     job.crc = static_cast<std::uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
@@ -140,7 +137,7 @@ void ParallelGzipWriter::Fill(std::size_t part, std::span<const std::uint8_t> by
 
 void ParallelGzipWriter::Finish()
 {
-    if (openParts_ != 0) {
+    if (std::any_of(parts_.begin(), parts_.end(), [](const OpenPart& part) { return part.job != nullptr; })) {
         throw std::logic_error("a part of the stream was never filled in");
     }
     Submit(true);

@@ -81,8 +81,7 @@ private:
     struct Job;
     struct OpenPart {
         std::size_t length;
-        Job* job; // its stored block, alive until it is filled and written
-        bool filled = false;
+        Job* job; // its stored block until it is filled (alive until then), null after
     };
 
     std::unique_ptr<Job> NewJob();
@@ -102,7 +101,6 @@ private:
     std::uint64_t pendingStart_ = 0; // stream offset of pending_'s first byte
     Bytes window_;                   // the 32 KiB before pending_ (since the last open part): the next block's dictionary
     std::vector<OpenPart> parts_;
-    std::size_t openParts_ = 0;
     std::uint64_t outputLength_ = 0;
     std::size_t blocks_ = 0;
     // Each block's CRC-32 and length, joined in stream order at the end.
